@@ -1,0 +1,424 @@
+// simmatch.cpp: one match on the virtual clock, the key scripts that drive it and the
+// game state by name, for hoplark-sim and the tests.
+#include "simmatch.h"
+
+#include "archive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <istream>
+#include <sstream>
+#include <sys/stat.h>
+
+// ---- start-up ---------------------------------------------------------------------------
+
+bool sim_setup(const char *dat_path, std::string *why)
+{
+    static bool done = false, ok = false;
+    static std::string failure;
+    if (done) {
+        if (!ok && why) *why = failure;
+        return ok;
+    }
+    done = true;
+    if (!system_driver && install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        failure = "Allegro could not be started";
+    } else {
+        set_color_depth(16);
+        struct stat st;
+        if (!data && stat(dat_path, &st) != 0)
+            failure = std::string("no archive at ") + dat_path;
+        else if (!data && !(data = archive_load_path(dat_path, &failure)))
+            failure = std::string("the archive ") + dat_path + " cannot be used: " + failure;
+        else {
+            if (!buffer) buffer = create_bitmap(640, 480);
+            if (!tlo) tlo = create_bitmap(640, 480);
+            if (!buffer || !tlo) failure = "the frame bitmaps could not be created";
+        }
+    }
+    ok = failure.empty();
+    if (!ok && why) *why = failure;
+    return ok;
+}
+
+// ---- key scripts ------------------------------------------------------------------------
+
+int sim_key_code(const std::string &name)
+{
+    static const struct {
+        const char *name;
+        int key;
+    } names[] = {{"LEFT", KEY_LEFT}, {"RIGHT", KEY_RIGHT}, {"UP", KEY_UP},  {"A", KEY_A},
+                 {"D", KEY_D},       {"W", KEY_W},         {"ESC", KEY_ESC}};
+    for (const auto &n : names)
+        if (name == n.name) return n.key;
+    return -1;
+}
+
+// A time in seconds: digits with an optional fraction, no sign, no exponent.
+static bool parse_seconds(const std::string &s, double *out)
+{
+    if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(s.begin(), s.end(), '.') > 1 || s == ".")
+        return false;
+    *out = std::strtod(s.c_str(), nullptr);
+    return *out <= 1e9;
+}
+
+bool sim_parse_keys(std::istream &in, std::vector<sim_key_event> *out, std::string *why)
+{
+    std::vector<sim_key_event> events;
+    std::string line;
+    for (int n = 1; std::getline(in, line); n++) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string t, action, key, extra;
+        if (!(words >> t)) continue;
+        words >> action >> key >> extra;
+        auto fail = [&](const std::string &what) {
+            *why = "line " + std::to_string(n) + ": " + what;
+            return false;
+        };
+        double secs;
+        if (!parse_seconds(t, &secs))
+            return fail("expected a time in seconds (like 1.5), found '" + t + "'");
+        if (action != "down" && action != "up")
+            return fail("expected 'down' or 'up' after the time, found '" + action + "'");
+        int code = sim_key_code(key);
+        if (code < 0) return fail("expected a key (LEFT RIGHT UP A D W ESC), found '" + key + "'");
+        if (!extra.empty()) return fail("expected the end of the line, found '" + extra + "'");
+        events.push_back({vclock::secs(secs), code, action == "down"});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const sim_key_event &a, const sim_key_event &b) { return a.t < b.t; });
+    *out = std::move(events);
+    return true;
+}
+
+// ---- the game state by name -------------------------------------------------------------
+
+int64_t sim_var::get(int i) const
+{
+    switch (kind) {
+    case 0:
+        return static_cast<relaxed<s32> *>(p)[i];
+    case 1:
+        return static_cast<relaxed<s16> *>(p)[i];
+    default:
+        return static_cast<relaxed<flag> *>(p)[i];
+    }
+}
+
+void sim_var::set(int64_t v, int i) const
+{
+    switch (kind) {
+    case 0:
+        static_cast<relaxed<s32> *>(p)[i] = s32(v);
+        break;
+    case 1:
+        static_cast<relaxed<s16> *>(p)[i] = s16(v);
+        break;
+    default:
+        static_cast<relaxed<flag> *>(p)[i] = flag(v);
+        break;
+    }
+}
+
+int64_t sim_var::min() const
+{
+    return kind == 0 ? INT32_MIN : kind == 1 ? INT16_MIN : 0;
+}
+int64_t sim_var::max() const
+{
+    return kind == 0 ? INT32_MAX : kind == 1 ? INT16_MAX : 255;
+}
+
+static sim_var var(const char *name, relaxed<s32> &v)
+{
+    return {name, 0, &v, 0};
+}
+static sim_var var(const char *name, relaxed<s16> &v)
+{
+    return {name, 1, &v, 0};
+}
+static sim_var var(const char *name, relaxed<flag> &v)
+{
+    return {name, 2, &v, 0};
+}
+template <int N> static sim_var var(const char *name, relaxed<s32> (&v)[N])
+{
+    return {name, 0, &v[0], N};
+}
+template <int N> static sim_var var(const char *name, relaxed<flag> (&v)[N])
+{
+    return {name, 2, &v[0], N};
+}
+
+#define V(x) var(#x, x)
+
+const std::vector<sim_var> &sim_vars()
+{
+    static const std::vector<sim_var> vars = {
+        V(menu_wybor),
+        V(menu_poziom),
+        V(player_1),
+        V(full_sc),
+        V(dzwiek),
+        V(tav_x),
+        V(tav_y),
+        V(tav_zyje),
+        V(skocz_y),
+        V(gora),
+        V(lewo),
+        V(klatka),
+        V(licz),
+        V(fen_x),
+        V(fen_y),
+        V(fen_zyje),
+        V(skocz_y_fen),
+        V(gora_fen),
+        V(lewo_fen),
+        V(klatka_fen),
+        V(licz_fen),
+        V(zep_x),
+        V(zep_y),
+        V(zep_zyje),
+        V(zep_lewo),
+        V(ktory),
+        V(klatka_g),
+        V(zep_die_x),
+        V(zep_die_y),
+        V(kills),
+        V(czas),
+        V(punkty),
+        V(bonus_points),
+        V(combo),
+        V(combo_max),
+        V(multikill),
+        V(multikill_max),
+        V(multijumpkill),
+        V(multijumpkill_max),
+        V(jumpkill),
+        V(jumpkill_max),
+        V(multikill_tekst),
+        V(multijumpkill_tekst),
+        V(multik_t),
+        V(multijumpk_t),
+        V(jumpk_t),
+        V(jumpkill_pokaz),
+        V(tramp),
+        V(tramp2),
+        V(chmur_x),
+        V(chmur_y),
+        V(xyz),
+    };
+    return vars;
+}
+
+#undef V
+
+const sim_var *sim_find_var(const std::string &name)
+{
+    for (const sim_var &v : sim_vars())
+        if (name == v.name) return &v;
+    return nullptr;
+}
+
+// A decimal integer with an optional sign, within [lo, hi].
+static bool parse_int(const std::string &s, int64_t lo, int64_t hi, int64_t *out)
+{
+    if (s.empty() || s.size() > 20) return false;
+    size_t digits = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+    if (digits == s.size() || s.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+bool sim_parse_set(const std::string &spec, sim_setting *out, std::string *why)
+{
+    size_t eq = spec.find('=');
+    if (eq == std::string::npos) {
+        *why = "expected NAME=VALUE or NAME[I]=VALUE, found '" + spec + "'";
+        return false;
+    }
+    std::string name = spec.substr(0, eq), value = spec.substr(eq + 1), index;
+    size_t br = name.find('[');
+    if (br != std::string::npos) {
+        if (name.back() != ']') {
+            *why = "expected NAME[I]=VALUE, found '" + spec + "'";
+            return false;
+        }
+        index = name.substr(br + 1, name.size() - br - 2);
+        name = name.substr(0, br);
+    }
+    const sim_var *v = sim_find_var(name);
+    if (!v) {
+        *why = "no game-state variable named '" + name + "'";
+        return false;
+    }
+    int64_t i = 0;
+    if (v->size == 0 && br != std::string::npos) {
+        *why = "'" + name + "' is not an array";
+        return false;
+    }
+    if (v->size > 0 && br == std::string::npos) {
+        *why = "'" + name + "' is an array: give an index, " + name + "[I]=VALUE";
+        return false;
+    }
+    if (v->size > 0 && !parse_int(index, 0, v->size - 1, &i)) {
+        *why = "index of '" + name + "' must be an integer from 0 to " +
+               std::to_string(v->size - 1) + ", found '" + index + "'";
+        return false;
+    }
+    int64_t x;
+    if (!parse_int(value, v->min(), v->max(), &x)) {
+        *why = "value of '" + name + "' must be an integer from " + std::to_string(v->min()) +
+               " to " + std::to_string(v->max()) + ", found '" + value + "'";
+        return false;
+    }
+    *out = {v, int(i), x};
+    return true;
+}
+
+void sim_apply(const sim_setting &s)
+{
+    s.var->set(s.value, s.index);
+}
+
+// ---- one match --------------------------------------------------------------------------
+
+const char *sim_end_name(sim_end e)
+{
+    switch (e) {
+    case END_ESCAPE:
+        return "escape";
+    case END_DEATH:
+        return "death";
+    case END_COINS:
+        return "coins";
+    case END_UNTIL:
+        return "until";
+    default:
+        return "stopped";
+    }
+}
+
+// Frames drawn with nothing to show still do their bookkeeping: an empty clipping
+// rectangle makes every drawing call return at once.
+static void set_drawing(bool on)
+{
+    for (BITMAP *b : {buffer, punktacja_mjk, punktacja_mk, punktacja_jk}) {
+        if (!b) continue;
+        if (on)
+            set_clip_rect(b, 0, 0, b->w - 1, b->h - 1);
+        else
+            set_clip_rect(b, 0, 0, -1, -1);
+    }
+}
+
+sim_result sim_run(const sim_options &o)
+{
+    if (!o.next_match) {
+        vclock::reset();
+        ran_seed(o.seed);
+        compose_background(); // the first draws of ran() in a run
+    }
+    vclock::set_burst(o.burst);
+    vclock::release_keys();
+
+    // The menu: the match reset and layouts, then Enter on "1 Player" or "2 Players",
+    // which starts the control tick, and the menu's 200 ms rest.
+    match_begin();
+    menu_enter(o.players == 1 ? 1 : 2);
+    sys_rest(200);
+
+    play_start();
+    for (const sim_setting &s : o.sets) sim_apply(s);
+    const int64_t start = vclock::now();
+    if (o.on_play_start) o.on_play_start();
+    if (!o.draw) set_drawing(false);
+
+    // Frame k is due k / fps seconds after play start, computed from k alone so that
+    // rounding never accumulates.
+    const bool whole_fps = o.fps == std::floor(o.fps);
+    auto frame_time = [&](int64_t k) -> int64_t {
+        if (whole_fps) return k * vclock::HZ / int64_t(o.fps);
+        return int64_t(std::floor((long double)k * vclock::HZ / o.fps));
+    };
+    const int64_t until = vclock::secs(o.until);
+    size_t next_key = 0;
+    // Runs the clock to start + t, each key event at its own time between callback calls
+    // (after the calls due at that very time).
+    auto run_to = [&](int64_t t) {
+        for (; next_key < o.keys.size() && o.keys[next_key].t <= t; next_key++) {
+            vclock::advance_to(start + o.keys[next_key].t);
+            vclock::set_key(o.keys[next_key].key, o.keys[next_key].down);
+        }
+        vclock::advance_to(start + t);
+    };
+
+    sim_result r{END_UNTIL, until, 0, start};
+    bool coin_rule_fired = false;
+    for (int64_t k = 0;; k++) {
+        const int64_t t = frame_time(k);
+        if (t >= until) {
+            run_to(until);
+            r = {END_UNTIL, until, r.frames, start};
+            break;
+        }
+        run_to(t);
+        if (!play_continues()) {
+            sim_end why = sys_key(KEY_ESC)                     ? END_ESCAPE
+                          : (tav_zyje == 0 && coin_rule_fired) ? END_COINS
+                                                               : END_DEATH;
+            r = {why, t, r.frames, start};
+            break;
+        }
+        // No callback runs while the frame is drawn, so a player 1 alive before the frame
+        // and dead after it was marked dead by the frame's coin rule.
+        const bool alive = tav_zyje != 0;
+        play_frame();
+        if (alive && tav_zyje == 0) coin_rule_fired = true;
+        r.frames++;
+        if (o.on_frame) {
+            sim_frame f{k, t};
+            o.on_frame(f);
+            if (f.stop) {
+                r = {END_STOPPED, t, r.frames, start};
+                break;
+            }
+        }
+    }
+    if (!o.draw) set_drawing(true);
+    play_end();
+    return r;
+}
+
+std::string sim_seconds(int64_t units)
+{
+    char s[64];
+    std::snprintf(s, sizeof s, "%.6f", double(units) / double(vclock::HZ));
+    std::string out = s;
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+    if (out == "-0") out = "0";
+    return out;
+}
+
+std::string sim_result_json(const sim_result &r)
+{
+    char s[512];
+    std::snprintf(s, sizeof s,
+                  "{\"end\": \"%s\", \"t\": %s, \"frames\": %lld, \"kills\": %d, \"czas\": %d, "
+                  "\"punkty\": %d, \"combo_max\": %d, \"bonus_points\": %d, \"ktory\": %d}",
+                  sim_end_name(r.end), sim_seconds(r.t).c_str(), (long long)r.frames, int(kills),
+                  int(czas), int(punkty), int(combo_max), int(bonus_points), int(ktory));
+    return s;
+}

@@ -1,0 +1,160 @@
+// collisions.cpp: the collision passes of the two characters.
+//
+// A pass decides, for one character, which enemies it stomps and whether an enemy kills
+// it, keeps the kill scores, and then applies the contact rules between the characters,
+// the corner trampolines and the screen bounds. Passes run inside the control tick, the
+// jump ticks and the enemy walk tick, so always on the timer thread, never two at once.
+#include "clock.h"
+#include "game.h"
+
+// The character a pass is made for.
+struct pass_actor {
+    relaxed<s32> &x, &y, &phase;
+    relaxed<flag> &left, &alive;
+    bool records; // player 1's pass keeps the match's kill records up to date
+};
+
+// The stomp zone: the sprites touch or overlap sideways and the character's feet lie
+// from the enemy's top edge down to 18 rows below it.
+static bool stomps(s32 x, s32 y, s32 zx, s32 zy)
+{
+    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy && y + 32 <= zy + 18;
+}
+
+// The three death zones: enemy above (two rules, by facing) or at about the same height.
+static bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
+{
+    bool above = y + 15 >= zy + 19 && zy + 32 >= y;
+    if (!facing_left && above && x + 32 >= zx && x + 8 <= zx + 32) return true;
+    if (facing_left && above && x + 23 >= zx && zx + 32 >= x) return true;
+    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy + 19 && y + 16 <= zy + 32;
+}
+
+static void stomp(pass_actor &a, s32 i)
+{
+    const s32 zy = zep_y[i];
+    zep_zyje[i] = 0;
+    ++kills;
+    a.phase = 25; // bounce
+    ++combo;
+    zep_die_x = zep_x[i].get();
+    zep_die_y = zy;
+    sys_play_sample(OBJ_KILL);
+    ++multikill;
+    if (zy <= 384) {
+        // an air kill: height bonus, and from the second in a row the multijumpkill bonus
+        jumpkill = zy;
+        bonus_points += 385 - zy;
+        jumpk_t = 255;
+        ++multijumpkill;
+        if (multijumpkill > 1) {
+            multijumpkill_tekst = multijumpkill.get();
+            bonus_points += 100 * multijumpkill;
+            multijumpk_t = 255;
+        }
+    } else {
+        multijumpkill = 0; // a kill on the ground ends the air-kill chain
+    }
+}
+
+static void record_upkeep()
+{
+    if (jumpkill < jumpkill_max) jumpkill_max = jumpkill.get();
+    if (multikill > multikill_max) multikill_max = multikill.get();
+    if (multijumpkill > multijumpkill_max) multijumpkill_max = multijumpkill.get();
+}
+
+// The enemy loop and the multikill post-pass.
+static void enemy_loop(pass_actor &a)
+{
+    // Nothing in the loop moves the character or changes its facing.
+    const s32 x = a.x, y = a.y;
+    const bool facing_left = a.left != 0;
+    const s32 n = ktory;
+    for (s32 i = 1; i <= n; i++) {
+        if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) stomp(a, i);
+        if (a.records) record_upkeep();
+        // A death does not end the loop: the dead character can still stomp a later enemy.
+        if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) a.alive = 0;
+    }
+
+    if (multikill > 1) {
+        multikill_tekst = multikill.get();
+        bonus_points += 10 * multikill;
+        multik_t = 255;
+    }
+    multikill = 0;
+}
+
+// Head bounces and side pushes between the two characters, the same four rules in both
+// passes, in two-player matches while player 2 lives.
+static void contact_rules()
+{
+    if (player_1 != 0 || fen_zyje == 0) return;
+
+    // player 1 on top
+    if (tav_y + 32 == fen_y && fen_x - 32 <= tav_x && tav_x <= fen_x + 32) {
+        skocz_y = 0;
+        sys_play_sample(OBJ_JUMP);
+        skocz_y_fen = 101;
+        multijumpkill = 0;
+    }
+    // player 2 on top
+    if (fen_y + 32 == tav_y && fen_x - 32 <= tav_x && tav_x <= fen_x + 32) {
+        skocz_y_fen = 0;
+        sys_play_sample(OBJ_JUMP);
+        skocz_y = 101;
+        multijumpkill = 0;
+    }
+    // player 1 on the left, touching and overlapping in height
+    if (tav_x + 32 == fen_x && tav_y + 32 > fen_y && fen_y + 32 >= tav_y) {
+        ++fen_x;
+        --tav_x;
+    }
+    // player 2 on the left
+    if (fen_x + 32 == tav_x && tav_y + 32 > fen_y && fen_y + 32 >= tav_y) {
+        --fen_x;
+        ++tav_x;
+    }
+}
+
+static void launch(pass_actor &a, relaxed<s32> &counter)
+{
+    a.phase = -100;
+    counter = 10; // the play loop counts it down once per frame
+    sys_play_sample(OBJ_TRAMP_SND);
+    multijumpkill = 0;
+    combo_max.update_max(combo); // the main thread raises combo_max too
+    combo = 0;
+}
+
+// The tail of a pass: contact, trampolines, then the bounds of the pass's own character.
+static void pass_tail(pass_actor &a)
+{
+    contact_rules();
+
+    if (a.x >= -10 && a.x <= 32 && a.y == 337) launch(a, tramp);
+    if (a.x > 575 && a.x <= 650 && a.y == 337) launch(a, tramp2);
+
+    if (a.x > 608) a.x = 608;
+    if (a.x < 0) a.x = 0;
+}
+
+// Player 1's collision pass; runs inside tavek_go, tav_jump and go_zepka.
+void kolizje_tavek()
+{
+    if (tav_zyje == 0) return;
+    pass_actor a{tav_x, tav_y, skocz_y, lewo, tav_zyje, true};
+    enemy_loop(a);
+    pass_tail(a);
+}
+
+// Player 2's collision pass; runs inside fen_jump and go_zepka, and in two-player matches
+// inside tavek_go. Player 2's pass keeps no records.
+void kolizje_fenlo()
+{
+    if (player_1 != 0 || fen_zyje == 0) return;
+    pass_actor a{fen_x, fen_y, skocz_y_fen, lewo_fen, fen_zyje, false};
+    enemy_loop(a);
+    pass_tail(a);
+}

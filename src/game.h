@@ -1,0 +1,240 @@
+// game.h: the whole game state of Hoplark and the entry points of every subsystem.
+//
+// The state is a fixed set of globals with static storage, shared by the main thread
+// (menus, drawing, per-frame bookkeeping) and the timer thread (every callback). Each
+// global is a relaxed<T>: every single read or write is one whole relaxed atomic access,
+// which compiles to the same plain load or store as an ordinary variable but keeps the
+// program free of data races. A variable written by only one thread at a time uses the
+// plain read-modify-write operators; the few written by both threads during play use the
+// atomic helpers at the bottom of the wrapper (update_max, count_down, ...).
+#pragma once
+
+#include <allegro.h>
+
+#include <atomic>
+#include <cstdint>
+
+template <typename T> class relaxed
+{
+  public:
+    constexpr relaxed(T v = T()) noexcept : v_(v) {}
+    relaxed(const relaxed &) = delete;
+    // x = y between two globals: one relaxed load, then one relaxed store.
+    T operator=(const relaxed &o) noexcept { return *this = o.get(); }
+
+    operator T() const noexcept { return v_.load(std::memory_order_relaxed); }
+    T get() const noexcept { return v_.load(std::memory_order_relaxed); }
+    T operator=(T x) noexcept
+    {
+        v_.store(x, std::memory_order_relaxed);
+        return x;
+    }
+
+    // Read-modify-write by the one thread that writes this variable at the time.
+    T operator+=(T d) noexcept { return *this = T(get() + d); }
+    T operator-=(T d) noexcept { return *this = T(get() - d); }
+    T operator++() noexcept { return *this += T(1); }
+    T operator--() noexcept { return *this -= T(1); }
+
+    // Updates that may meet a write from the other thread: none is ever lost.
+    T fetch_add(T d) noexcept { return v_.fetch_add(d, std::memory_order_relaxed); }
+    // Raises the value to at least x; returns the value now held.
+    T update_max(T x) noexcept
+    {
+        T cur = get();
+        while (cur < x && !v_.compare_exchange_weak(cur, x, std::memory_order_relaxed)) {}
+        return cur < x ? x : cur;
+    }
+    // Lowers a positive value by one, never below 0; returns the value now held.
+    T count_down() noexcept
+    {
+        T cur = get();
+        T next;
+        do {
+            next = cur > 1 ? T(cur - 1) : T(0);
+        } while (!v_.compare_exchange_weak(cur, next, std::memory_order_relaxed));
+        return next;
+    }
+    // Replaces the value with f(value) atomically; returns the new value.
+    template <typename F> T update(F f) noexcept
+    {
+        T cur = get();
+        T next;
+        do {
+            next = f(cur);
+        } while (!v_.compare_exchange_weak(cur, next, std::memory_order_relaxed));
+        return next;
+    }
+
+  private:
+    std::atomic<T> v_;
+};
+
+using s32 = int32_t;
+using s16 = int16_t;
+using flag = uint8_t;
+
+// ---- constants -------------------------------------------------------------------------
+
+constexpr s32 zep_ile = 100000; // capacity of the enemy pool
+constexpr s32 GROUND_Y = 385;   // y of a character or enemy standing on the ground
+constexpr s32 TIMER_HZ = 1193181;
+
+// Archive object numbers (the order of the archive is binding).
+enum {
+    OBJ_DIE = 0,
+    OBJ_GO = 1,
+    OBJ_JUMP = 2,
+    OBJ_KILL = 3,
+    OBJ_TRAMP_SND = 4,
+    OBJ_END = 5,
+    OBJ_TUNE = 6,
+    OBJ_FONT1 = 7,
+    OBJ_FONT2 = 8,
+    OBJ_BRICK = 9,
+    OBJ_CHMUR = 10,
+    OBJ_ZEPKA = 11,
+    OBJ_ZEPKA_D = 12,
+    OBJ_FENLO = 13,
+    OBJ_FENLO_G = 14,
+    OBJ_FENLO_J = 15,
+    OBJ_TAVEK = 16,
+    OBJ_TAVEK_G = 17,
+    OBJ_TAVEK_J = 18,
+    OBJ_P_COIN = 19,
+    OBJ_P_ZEPKA = 20,
+    OBJ_P_TAVEK = 21,
+    OBJ_P_POINTS = 22,
+    OBJ_P_TIME = 23,
+    OBJ_TLO1 = 24,
+    OBJ_TLO2 = 25,
+    OBJ_TRAMP0 = 26,
+    OBJ_TRAMP1 = 27,
+    OBJ_GRABBER_INFO = 28,
+    OBJ_COUNT = 29
+};
+
+// ---- menu and options ------------------------------------------------------------------
+
+extern relaxed<s32> menu_wybor;
+extern relaxed<s32> menu_poziom;
+extern relaxed<s32> player_1;
+extern relaxed<flag> full_sc;
+extern relaxed<flag> dzwiek;
+
+// ---- player 1 --------------------------------------------------------------------------
+
+extern relaxed<s32> tav_x, tav_y;
+extern relaxed<flag> tav_zyje;
+extern relaxed<s32> skocz_y;
+extern relaxed<flag> gora, lewo, klatka;
+extern relaxed<s16> licz;
+
+// ---- player 2 --------------------------------------------------------------------------
+
+extern relaxed<s32> fen_x, fen_y;
+extern relaxed<flag> fen_zyje;
+extern relaxed<s32> skocz_y_fen;
+extern relaxed<flag> gora_fen, lewo_fen, klatka_fen;
+extern relaxed<s16> licz_fen;
+
+// ---- enemy pool (elements 1 ... zep_ile; element 0 is never used) ------------------------
+
+extern relaxed<s32> zep_x[zep_ile + 1];
+extern relaxed<s32> zep_y[zep_ile + 1];
+extern relaxed<flag> zep_zyje[zep_ile + 1];
+extern relaxed<flag> zep_lewo[zep_ile + 1];
+extern relaxed<s32> ktory;
+extern relaxed<s32> klatka_g;
+extern relaxed<s32> zep_die_x, zep_die_y;
+
+// ---- scoring and records ---------------------------------------------------------------
+
+extern relaxed<s32> kills, czas, punkty, bonus_points;
+extern relaxed<s32> combo, combo_max;
+extern relaxed<s32> multikill, multikill_max;
+extern relaxed<s32> multijumpkill, multijumpkill_max;
+extern relaxed<s32> jumpkill, jumpkill_max;
+
+// ---- popups, height marker, trampolines ------------------------------------------------
+
+extern relaxed<s32> multikill_tekst, multijumpkill_tekst;
+extern relaxed<s32> multik_t, multijumpk_t, jumpk_t;
+extern relaxed<s32> jumpkill_pokaz;
+extern relaxed<s32> tramp, tramp2;
+
+// ---- clouds (elements 1 ... 3) ----------------------------------------------------------
+
+extern relaxed<s32> chmur_x[4], chmur_y[4];
+extern relaxed<s32> xyz;
+
+// ---- bitmaps and the archive (main thread only) -----------------------------------------
+
+extern DATAFILE *data;
+extern BITMAP *buffer, *tlo;
+extern BITMAP *punktacja_mjk, *punktacja_mk, *punktacja_jk;
+
+// Archive objects by number.
+inline BITMAP *bmp(int k) { return static_cast<BITMAP *>(data[k].dat); }
+inline FONT *fnt(int k) { return static_cast<FONT *>(data[k].dat); }
+
+// ---- state.cpp ----------------------------------------------------------------------------
+
+// An integer from a to b inclusive; safe to call from both threads.
+s32 ran(s32 a, s32 b);
+void ran_seed(uint32_t seed);
+// The match reset: every variable with a reset value gets it.
+void match_reset();
+// Per-match popup bitmaps: created (the previous match's released) and cleared to the mask.
+bool popups_create();
+void popups_destroy();
+int mask_color();
+
+// ---- timers.cpp ---------------------------------------------------------------------------
+
+void czas_dodaj();      // time tick
+void timers_play_start(); // installs the seven play-start timers in their order
+void timers_play_end();   // removes the six end-of-play timers, control tick first
+
+// ---- players.cpp --------------------------------------------------------------------------
+
+void tavek_go(); // player control tick
+void tav_jump(); // player 1 jump tick
+void fen_jump(); // player 2 jump tick
+s32 jump_period(s32 phase);
+
+// ---- enemies.cpp --------------------------------------------------------------------------
+
+void zep_layout();    // pool layout, a step of the match reset
+void zep_dodaj();     // activation tick
+void go_zepka();      // walk tick
+void spawn_retime();  // frame step 13
+
+// ---- collisions.cpp -----------------------------------------------------------------------
+
+void kolizje_tavek();
+void kolizje_fenlo();
+
+// ---- scene.cpp ----------------------------------------------------------------------------
+
+void chmur_layout(); // cloud layout, a step of the match reset
+void chmur1_go();
+void chmur2_go();
+void chmur3_go();
+void pokaztekst_tim(); // popup fade tick
+void play_frame();     // one frame of play, steps 1-23
+void compose_background();
+
+// ---- menus.cpp ----------------------------------------------------------------------------
+
+enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
+menu_result menu_pass();     // one pass of the menu loop
+bool menu_enter(s32 item);   // the Enter action of an item; false for Exit
+void game_over_pass();       // one pass of the game-over screen
+
+// ---- match.cpp: the steps of a match, shared by the game and the simulator -----------------
+
+bool match_begin();     // popups, reset, layouts, "go"; false: out of memory
+void play_start();      // timers, tune, entry phases, first enemy
+bool play_continues();  // the play loop's test
+void play_end();        // tunes and timer removal

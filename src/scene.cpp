@@ -1,0 +1,236 @@
+// scene.cpp: the background, one frame of play with its HUD, popups and per-frame score
+// bookkeeping, and the cloud and popup fade ticks.
+//
+// The play loop on the main thread draws frames as fast as it can; nothing here waits.
+// Everything that moves is moved by timer callbacks, so a frame draws whatever values it
+// finds, reading each shared value once where a step uses it more than once.
+#include "clock.h"
+#include "game.h"
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- background ---------------------------------------------------------------------------
+
+// Composed once at start-up: sky, two rows of bricks, and the two scenery pieces standing on
+// the ground at random x. The copies are opaque; the scenery carries the sky colour itself.
+void compose_background()
+{
+    clear_to_color(tlo, makecol(128, 192, 192));
+
+    BITMAP *brick = bmp(OBJ_BRICK);
+    for (int x = 0; x <= 640; x += 32) {
+        for (int y = 416; y <= 480; y += 32) blit(brick, tlo, 0, 0, x, y, brick->w, brick->h);
+    }
+
+    BITMAP *t1 = bmp(OBJ_TLO1);
+    s32 x1 = ran(0, 80);
+    blit(t1, tlo, 0, 0, x1, 348, t1->w, t1->h);
+
+    BITMAP *t2 = bmp(OBJ_TLO2);
+    s32 x2 = ran(320, 510);
+    blit(t2, tlo, 0, 0, x2, 384, t2->w, t2->h);
+}
+
+// ---- clouds -------------------------------------------------------------------------------
+
+// Cloud layout, a step of every match reset on the main thread. The cloud ticks may be
+// running (from the second match on); they move a cloud with a compare-and-swap, so a
+// position written here is never overwritten by a tick that read the older one.
+void chmur_layout()
+{
+    for (int i = 1; i <= 3; i++) {
+        chmur_x[i] = ran(0, 592);
+        chmur_y[i] = ran(10, 100);
+    }
+}
+
+// One step of cloud i: a pixel to the right; just past the right edge it goes back beyond
+// the left edge at a new height.
+static void chmur_step(int i)
+{
+    bool wrapped = false;
+    chmur_x[i].update([&wrapped](s32 x) {
+        wrapped = x + 1 > 640;
+        return wrapped ? s32(-64) : s32(x + 1);
+    });
+    if (wrapped) chmur_y[i] = ran(10, 100);
+}
+
+// Cloud ticks. Called by the timer thread 10, 20 and 30 times a second from the first play
+// start of the process until it ends (never removed).
+void chmur1_go()
+{
+    chmur_step(1);
+}
+void chmur2_go()
+{
+    chmur_step(2);
+}
+void chmur3_go()
+{
+    chmur_step(3);
+}
+
+// Popup fade tick. Called by the timer thread 100 times a second from the first play start
+// on (never removed): each popup's opacity falls by one, down to 0. A collision pass may
+// set a counter to 255 at the same time; the decrement never writes over that.
+void pokaztekst_tim()
+{
+    jumpk_t.count_down();
+    multik_t.count_down();
+    multijumpk_t.count_down();
+}
+
+// ---- one frame of play ----------------------------------------------------------------------
+
+// Draws text without reading it as a format.
+static void text(BITMAP *b, FONT *f, int x, int y, const char *s)
+{
+    textprintf_ex(b, f, x, y, -1, -1, "%s", s);
+}
+
+// A popup: its text (the record form in the highlight font) rendered into its own bitmap
+// and laid translucently over the frame.
+static void popup(BITMAP *pop, s32 opacity, bool record, const char *s, int x, int y)
+{
+    text(pop, fnt(record ? OBJ_FONT1 : OBJ_FONT2), 0, 0, s);
+    set_trans_blender(0, 0, 0, opacity);
+    draw_trans_sprite(buffer, pop, x, y);
+}
+
+// A character: the jump image while airborne, else the walking frame; mirrored when it
+// faces left (the images face right).
+static void draw_character(s32 x, s32 y, bool airborne, bool frame2, bool left, int stand, int walk,
+                           int jump)
+{
+    BITMAP *b = bmp(airborne ? jump : frame2 ? walk : stand);
+    if (left)
+        draw_sprite_h_flip(buffer, b, x, y);
+    else
+        draw_sprite(buffer, b, x, y);
+}
+
+static void number(int x, int y, s32 v)
+{
+    textprintf_ex(buffer, fnt(OBJ_FONT2), x, y, -1, -1, "%i", int(v));
+}
+
+// One frame of play, on the main thread, called by the play loop as often as it can.
+void play_frame()
+{
+    const int mask = mask_color();
+
+    // The popups are written afresh on every frame they show.
+    clear_to_color(punktacja_mjk, mask);
+    clear_to_color(punktacja_mk, mask);
+    clear_to_color(punktacja_jk, mask);
+
+    clear_bitmap(buffer);
+    draw_sprite(buffer, tlo, 0, 0);
+
+    // Clouds, each more opaque than the one before: 50, 150 and 250 out of 255.
+    BITMAP *cloud = bmp(OBJ_CHMUR);
+    for (xyz = 1; xyz <= 3; ++xyz) {
+        const s32 i = xyz;
+        set_trans_blender(0, 0, 0, 100 * i - 50);
+        draw_trans_sprite(buffer, cloud, chmur_x[i], chmur_y[i]);
+    }
+
+    // Trampolines, pressed while their counters run.
+    draw_sprite(buffer, bmp(tramp != 0 ? OBJ_TRAMP1 : OBJ_TRAMP0), 0, 368);
+    draw_sprite(buffer, bmp(tramp2 != 0 ? OBJ_TRAMP1 : OBJ_TRAMP0), 608, 368);
+
+    // Coin rule, on the coins of the previous frame: the match ends at the next loop test.
+    if (punkty <= -10) tav_zyje = 0;
+
+    // Score popups: multikill, multijumpkill, jumpkill.
+    char s[64];
+    if (const s32 a = multik_t; a != 0) {
+        const s32 n = multikill_tekst;
+        const bool rec = n >= multikill_max;
+        snprintf(s, sizeof s, rec ? "Multikill: %i!" : "Multikill: %i", int(n * 10));
+        popup(punktacja_mk, a, rec, s, 10, 200);
+    }
+    if (const s32 a = multijumpk_t; a != 0) {
+        const s32 n = multijumpkill_tekst;
+        const bool rec = n >= multijumpkill_max;
+        snprintf(s, sizeof s, rec ? "Multijumpkill %i!" : "Multijumpkill %i", int(n * 100));
+        popup(punktacja_mjk, a, rec, s, 10, 100);
+    }
+    if (const s32 a = jumpk_t; a != 0) {
+        const s32 y = jumpkill;
+        const bool rec = y <= jumpkill_max;
+        snprintf(s, sizeof s, rec ? "Jumpkill: %i!" : "Jumpkill: %i", int(GROUND_Y - y));
+        popup(punktacja_jk, a, rec, s, 10, 150);
+    }
+
+    // Height markers: they climb a pixel per frame towards the highest air kill.
+    if (jumpkill_pokaz > jumpkill_max) --jumpkill_pokaz;
+    {
+        const s32 p = jumpkill_pokaz;
+        const int red = makecol(255, 0, 0);
+        textprintf_ex(buffer, font, 0, p + 32, red, -1, "-%i", int(GROUND_Y - p));
+        textprintf_ex(buffer, font, 610, p + 32, red, -1, "%i-----", int(GROUND_Y - p));
+    }
+
+    // Combo text, with "!" while the combo is the match's highest.
+    if (const s32 c = combo; c > 1) {
+        if (c < combo_max)
+            textprintf_ex(buffer, fnt(OBJ_FONT2), 250, 150, -1, -1, "Combo %i", int(c));
+        else
+            textprintf_ex(buffer, fnt(OBJ_FONT1), 250, 150, -1, -1, "Combo %i!", int(c));
+    }
+
+    spawn_retime();
+
+    draw_sprite(buffer, bmp(OBJ_ZEPKA_D), zep_die_x, zep_die_y);
+
+    // Enemies in index order; the shared animation counter mirrors them all at once.
+    {
+        BITMAP *z = bmp(OBJ_ZEPKA);
+        const bool mirrored = klatka_g > 5;
+        const s32 n = ktory;
+        for (s32 i = 1; i <= n; i++) {
+            if (zep_zyje[i] == 0) continue;
+            if (mirrored)
+                draw_sprite_h_flip(buffer, z, zep_x[i], zep_y[i]);
+            else
+                draw_sprite(buffer, z, zep_x[i], zep_y[i]);
+        }
+    }
+
+    draw_character(tav_x, tav_y, gora != 0, klatka == 1, lewo != 0, OBJ_TAVEK, OBJ_TAVEK_G,
+                   OBJ_TAVEK_J);
+    if (player_1 == 0)
+        draw_character(fen_x, fen_y, gora_fen != 0, klatka_fen == 1, lewo_fen != 0, OBJ_FENLO,
+                       OBJ_FENLO_G, OBJ_FENLO_J);
+
+    combo_max.update_max(combo);
+
+    // HUD: icons, then the numbers 32 pixels right of them.
+    draw_sprite(buffer, bmp(OBJ_P_COIN), 10, 52);
+    draw_sprite(buffer, bmp(OBJ_P_ZEPKA), 10, 10);
+    draw_sprite(buffer, bmp(OBJ_P_TAVEK), 310, 10);
+    draw_sprite(buffer, bmp(OBJ_P_TIME), 160, 10);
+    draw_sprite(buffer, bmp(OBJ_P_POINTS), 460, 10);
+
+    // Coins = (kills - time) * highest combo + bonus points, wrapping as 32-bit integers.
+    {
+        const s32 k = kills, c = czas, m = combo_max, b = bonus_points;
+        punkty = s32(uint32_t(uint32_t(k) - uint32_t(c)) * uint32_t(m) + uint32_t(b));
+    }
+
+    number(192, 10, czas);
+    number(342, 10, combo_max);
+    number(42, 10, kills);
+    number(42, 52, punkty);
+    number(492, 10, bonus_points);
+
+    sys_present();
+
+    // Trampoline counters count frames; a collision pass that sets one to 10 meanwhile
+    // is never undone by this decrement.
+    tramp.count_down();
+    tramp2.count_down();
+}
