@@ -29,8 +29,9 @@ foreach(p "NAME=GrabberInfo" "BACK=n" "DITH=n" "RELF=n" "TRAN=n" "XGRD=16" "YGRD
   list(GET kv 1 value)
   string(LENGTH "${value}" len)
   # property: "prop", its four-letter key, its length as a 32-bit big-endian number, text
-  execute_process(COMMAND printf "\\%03o" ${len} OUTPUT_VARIABLE len_esc)
-  string(APPEND props "prop${key}\\000\\000\\000${len_esc}${value}")
+  math(EXPR hi "${len} / 8")
+  math(EXPR lo "${len} % 8")
+  string(APPEND props "prop${key}\\000\\000\\000\\0${hi}${lo}${value}")
 endforeach()
 execute_process(COMMAND printf "slh.ALL.\\000\\000\\000\\001${props}info\\000\\000\\000\\000\\000\\000\\000\\000"
                 OUTPUT_FILE ${tmp} RESULT_VARIABLE rc)

@@ -184,7 +184,7 @@ namespace vclock
 
 int64_t secs(double s)
 {
-    return std::llround(s * double(HZ));
+    return int64_t(std::floor((long double)s * HZ));
 }
 
 void reset()

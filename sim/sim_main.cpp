@@ -77,7 +77,7 @@ static double number(const std::string &opt, const std::string &s, double max)
 
 struct shot {
     int64_t t;
-    std::string file;
+    std::string when, file;
     bool done = false;
 };
 
@@ -146,7 +146,8 @@ int main(int argc, char **argv)
             };
             if (!ends(".png") && !ends(".bmp"))
                 bad("--shot: the file name must end in .png or .bmp, found '" + file + "'");
-            shots.push_back({vclock::secs(number("--shot", val.substr(0, colon), 1000000)), file});
+            std::string when = val.substr(0, colon);
+            shots.push_back({vclock::secs(number("--shot", when, 1000000)), when, file});
         } else {
             bad("unknown option '" + opt + "'");
         }
@@ -177,7 +178,7 @@ int main(int argc, char **argv)
 
     o.on_frame = [&](sim_frame &f) {
         if (trace) {
-            std::fprintf(trace, "{\"t\": %s, \"frame\": %lld", sim_seconds(f.t).c_str(),
+            std::fprintf(trace, "{\"t\": %s, \"frame\": %lld", sim_seconds(f.seconds).c_str(),
                          (long long)f.frame);
             for (const sim_var *v : vars)
                 std::fprintf(trace, ", \"%s\": %lld", v->name, (long long)v->get());
@@ -201,7 +202,7 @@ int main(int argc, char **argv)
         if (!s.done)
             std::fprintf(stderr,
                          "hoplark-sim: no frame was drawn at or after %s s; '%s' not written\n",
-                         sim_seconds(s.t).c_str(), s.file.c_str());
+                         s.when.c_str(), s.file.c_str());
     std::printf("%s\n", sim_result_json(r).c_str());
     return 0;
 }

@@ -364,13 +364,14 @@ sim_result sim_run(const sim_options &o)
         vclock::advance_to(start + t);
     };
 
-    sim_result r{END_UNTIL, until, 0, start};
+    sim_result r{END_UNTIL, until, o.until, 0, start};
     bool coin_rule_fired = false;
     for (int64_t k = 0;; k++) {
         const int64_t t = frame_time(k);
+        const double seconds = double(k) / o.fps;
         if (t >= until) {
             run_to(until);
-            r = {END_UNTIL, until, r.frames, start};
+            r = {END_UNTIL, until, o.until, r.frames, start};
             break;
         }
         run_to(t);
@@ -378,7 +379,7 @@ sim_result sim_run(const sim_options &o)
             sim_end why = sys_key(KEY_ESC)                     ? END_ESCAPE
                           : (tav_zyje == 0 && coin_rule_fired) ? END_COINS
                                                                : END_DEATH;
-            r = {why, t, r.frames, start};
+            r = {why, t, seconds, r.frames, start};
             break;
         }
         // No callback runs while the frame is drawn, so a player 1 alive before the frame
@@ -388,10 +389,10 @@ sim_result sim_run(const sim_options &o)
         if (alive && tav_zyje == 0) coin_rule_fired = true;
         r.frames++;
         if (o.on_frame) {
-            sim_frame f{k, t};
+            sim_frame f{k, t, seconds};
             o.on_frame(f);
             if (f.stop) {
-                r = {END_STOPPED, t, r.frames, start};
+                r = {END_STOPPED, t, seconds, r.frames, start};
                 break;
             }
         }
@@ -401,10 +402,10 @@ sim_result sim_run(const sim_options &o)
     return r;
 }
 
-std::string sim_seconds(int64_t units)
+std::string sim_seconds(double seconds)
 {
     char s[64];
-    std::snprintf(s, sizeof s, "%.6f", double(units) / double(vclock::HZ));
+    std::snprintf(s, sizeof s, "%.6f", seconds);
     std::string out = s;
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();
@@ -418,7 +419,8 @@ std::string sim_result_json(const sim_result &r)
     std::snprintf(s, sizeof s,
                   "{\"end\": \"%s\", \"t\": %s, \"frames\": %lld, \"kills\": %d, \"czas\": %d, "
                   "\"punkty\": %d, \"combo_max\": %d, \"bonus_points\": %d, \"ktory\": %d}",
-                  sim_end_name(r.end), sim_seconds(r.t).c_str(), (long long)r.frames, int(kills),
-                  int(czas), int(punkty), int(combo_max), int(bonus_points), int(ktory));
+                  sim_end_name(r.end), sim_seconds(r.seconds).c_str(), (long long)r.frames,
+                  int(kills), int(czas), int(punkty), int(combo_max), int(bonus_points),
+                  int(ktory));
     return s;
 }

@@ -68,6 +68,7 @@ void sim_apply(const sim_setting &s);
 struct sim_frame {
     int64_t frame;
     int64_t t;         // timer units since play start
+    double seconds;    // frame / fps, the frame's time as the key scripts count it
     bool stop = false; // a hook sets it to end the match after this frame ("stopped")
 };
 
@@ -95,6 +96,7 @@ const char *sim_end_name(sim_end e); // "escape", "death", "coins", "until", "st
 struct sim_result {
     sim_end end;
     int64_t t;          // timer units since play start at the end
+    double seconds;     // the same in seconds: the last test's frame / fps, or `until`
     int64_t frames;     // frames drawn
     int64_t play_start; // vclock::now() at play start
 };
@@ -103,10 +105,12 @@ struct sim_result {
 // the menu's choice of a game mode and its 200 ms rest, play start, the settings, then
 // frames at times k / fps after play start (applying key events at their exact times
 // between callback calls) until the play loop's test fails or `until` is reached; then
-// end of play. Needs sim_setup() first.
+// end of play. Frame k is due at floor(k * 1193181 / fps) timer units after play start,
+// and a time T of a key event or of `until` at floor(T * 1193181), so a key pressed at a
+// frame's time is seen by that frame. Needs sim_setup() first.
 sim_result sim_run(const sim_options &o);
 
 // The closing JSON line of hoplark-sim for a finished match (no newline).
 std::string sim_result_json(const sim_result &r);
-// Seconds of timer units, printed with at most 6 decimals and no trailing zeros.
-std::string sim_seconds(int64_t units);
+// Seconds printed with at most 6 decimals and no trailing zeros.
+std::string sim_seconds(double seconds);

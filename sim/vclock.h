@@ -21,7 +21,8 @@ constexpr int64_t HZ = 1193181;       // timer units per second
 constexpr int MAX_SLOTS = 16;         // Allegro's MAX_TIMERS
 constexpr int64_t BURST_WAKE = 11932; // about 10 ms between wake-ups in burst mode
 
-// Timer units of ms milliseconds, and of s seconds (rounded to the nearest unit).
+// Timer units of n milliseconds, and of s seconds, rounded down: a time given in decimal
+// seconds falls on the same unit as a frame due at that time.
 constexpr int64_t ms(int64_t n)
 {
     return n * HZ / 1000;

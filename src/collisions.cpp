@@ -7,12 +7,15 @@
 #include "clock.h"
 #include "game.h"
 
+namespace
+{
 // The character a pass is made for.
 struct pass_actor {
     relaxed<s32> &x, &y, &phase;
     relaxed<flag> &left, &alive;
     bool records; // player 1's pass keeps the match's kill records up to date
 };
+} // namespace
 
 // The stomp zone: the sprites touch or overlap sideways and the character's feet lie
 // from the enemy's top edge down to 18 rows below it.

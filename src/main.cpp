@@ -38,7 +38,7 @@ static void init()
 
     std::string why;
     data = archive_load_attached(&why);
-    if (!data) fail(why);
+    if (!data) fail(std::string(archive_damaged_message) + " (" + why + ")");
 
     buffer = create_bitmap(640, 480);
     tlo = create_bitmap(640, 480);

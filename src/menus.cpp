@@ -124,9 +124,13 @@ bool menu_enter(s32 n)
         if (sys_set_fullscreen(want)) full_sc = want ? 1 : 0;
         break;
     }
-    case 9:
-        dzwiek = sys_set_sound(dzwiek == 0) ? 1 : 0;
+    case 9: {
+        // Removing the sound always leaves it off; installing it may find no device.
+        const bool want = dzwiek == 0;
+        const bool on = sys_set_sound(want);
+        dzwiek = want && on ? 1 : 0;
         break;
+    }
     default:
         break;
     }

@@ -38,9 +38,9 @@ start_game() {
 
 # press KEY [hold seconds]: holds a key down long enough for the game's key state to see it.
 press() {
-    xdotool keydown --window "$WID" "$1"
+    xdotool keydown --window "$WID" "$1" 2>/dev/null
     sleep "${2:-0.06}"
-    xdotool keyup --window "$WID" "$1"
+    xdotool keyup --window "$WID" "$1" 2>/dev/null || true # the game may be gone
 }
 
 # shot FILE: a screenshot of the game's window as PNG.

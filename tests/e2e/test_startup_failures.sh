@@ -2,7 +2,7 @@
 # Start-up failures end the program with one clear line on stderr and status 1, never
 # with a signal: no X display, and an executable whose attached data is missing,
 # truncated or altered.
-source "$HOPLARK_E2E_LIB"
+source "${HOPLARK_E2E_LIB:?}" || exit 1
 
 expect_failure() { # name, pattern, command...
     local name="$1" pattern="$2" status

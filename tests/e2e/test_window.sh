@@ -1,7 +1,7 @@
 #!/bin/bash
 # The game opens its window, shows the menu over the background, plays a match that
 # Escape ends, shows the game-over screen, returns to the menu, and leaves through Exit.
-source "$HOPLARK_E2E_LIB"
+source "${HOPLARK_E2E_LIB:?}" || exit 1
 
 start_game
 

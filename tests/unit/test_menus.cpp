@@ -80,6 +80,8 @@ TEST_F(Menus, KeysMoveTheHighlightAndEnterActs)
          -1},
         {"help: Down and Enter on Back switch the display", 2, 7, DOWN | ENTER, 1, MENU_GOING, 2, 7,
          2, 1, 0, -1},
+        {"main: Up and Enter on 1 Player act on no item", 1, 1, UP | ENTER, 1, MENU_GOING, 1, 6, 2,
+         0, 0, -1},
         {"options: display", 4, 8, ENTER, 1, MENU_GOING, 4, 8, 1, 1, 0, -1},
         {"options: sound", 4, 9, ENTER, 1, MENU_GOING, 4, 9, 1, 0, 1, -1},
     };
@@ -223,7 +225,8 @@ TEST_F(Menus, HighlightedItemIsDrawnInTheHighlightFont)
          {{"Back", OBJ_FONT1, 200, 380},
           {"Programmer: Varnholt - Dwerl.", 0, 10, 130},
           {"Fonts are from Allegro Font Editor.", 0, 10, 330}}},
-        {2, 4, 0, 1, {{"Back", OBJ_FONT1, 200, 380}, {"- elapsed time", OBJ_FONT2, 82, 300}}},
+        // The last legend line reaches down into "Back" here, so only a legend line is checked.
+        {2, 4, 0, 1, {{"- elapsed time", OBJ_FONT2, 82, 300}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.screen * 10 + c.item);

@@ -73,6 +73,52 @@ class Scene : public ::testing::Test
     }
 };
 
+// ---- background -------------------------------------------------------------------------
+
+// Where picture p sits in tlo at row y, searching x in [lo, hi]; -1 if nowhere.
+int find_in_tlo(BITMAP *p, int y, int lo, int hi)
+{
+    for (int x = lo; x <= hi; x++) {
+        bool ok = true;
+        for (int j = 0; ok && j < p->h; j++)
+            for (int i = 0; ok && i < p->w; i++) ok = same(px(tlo, x + i, y + j), px(p, i, j));
+        if (ok) return x;
+    }
+    return -1;
+}
+
+TEST_F(Scene, BackgroundIsSkyGroundAndTwoSceneryPieces)
+{
+    BITMAP *brick = bmp(OBJ_BRICK), *t1 = bmp(OBJ_TLO1), *t2 = bmp(OBJ_TLO2);
+    BITMAP *sky = create_bitmap(1, 1);
+    clear_to_color(sky, makecol(128, 192, 192));
+    std::set<int> places;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        ran_seed(seed);
+        compose_background();
+        const int x1 = find_in_tlo(t1, 348, 0, 80), x2 = find_in_tlo(t2, 384, 320, 510);
+        ASSERT_GE(x1, 0);
+        ASSERT_GE(x2, 0);
+        places.insert(x1 * 1000 + x2);
+        int wrong = 0;
+        for (int y = 0; y < 480; y++)
+            for (int x = 0; x < 640; x++) {
+                rgb want = px(sky, 0, 0);
+                if (y >= 416)
+                    want = px(brick, x % 32, (y - 416) % 32);
+                else if (x >= x1 && x < x1 + t1->w && y >= 348)
+                    want = px(t1, x - x1, y - 348);
+                else if (x >= x2 && x < x2 + t2->w && y >= 384)
+                    want = px(t2, x - x2, y - 384);
+                if (!same(px(tlo, x, y), want)) wrong++;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_GT(places.size(), 1u) << "the scenery never moves";
+    destroy_bitmap(sky);
+}
+
 // ---- scene items ------------------------------------------------------------------------
 
 struct sprite_case {

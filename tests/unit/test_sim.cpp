@@ -112,7 +112,8 @@ TEST(Sim, SameArgumentsSameBytes)
                                                    "1.4 down W\n"
                                                    "2 up A\n"
                                                    "2 up W\n");
-    std::string args = "--players 2 --seed 7 --fps 50 --until 4 --keys " + keys + " --trace -";
+    std::string args =
+        "--players 2 --seed 7 --fps 50 --until 4 --set zep_zyje[1]=0 --keys " + keys + " --trace -";
     run_result a = sim(args + " --shot 2:" + temp("a.bmp"));
     run_result b = sim(args + " --shot 2:" + temp("b.bmp"));
     ASSERT_EQ(a.status, 0) << a.err;
@@ -121,7 +122,8 @@ TEST(Sim, SameArgumentsSameBytes)
     std::string shot = slurp(temp("a.bmp"));
     EXPECT_GT(shot.size(), 640u * 480u);
     EXPECT_EQ(shot, slurp(temp("b.bmp")));
-    EXPECT_EQ(sim(args + " --seed 8").out == a.out, false) << "the seed changes the match";
+    sim(args + " --seed 8 --shot 2:" + temp("c.bmp"));
+    EXPECT_NE(shot, slurp(temp("c.bmp"))) << "another seed, another sky";
 }
 
 TEST(Sim, EndReasons)
@@ -131,7 +133,7 @@ TEST(Sim, EndReasons)
         std::string args;
         const char *end; // the start of the closing line
     } cases[] = {
-        {"--until 3", R"({"end": "until", "t": 3, "frames": 180, )"},
+        {"--until 3 --set zep_zyje[1]=0", R"({"end": "until", "t": 3, "frames": 180, )"},
         {"--fps 10 --until 0.25", R"({"end": "until", "t": 0.25, "frames": 3, )"},
         {"--keys " + esc, R"({"end": "escape", "t": 1.5, "frames": 90, )"},
         {"--set tav_zyje=0", R"({"end": "death", "t": 0, "frames": 0, )"},
