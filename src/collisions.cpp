@@ -144,12 +144,16 @@ static void pass_tail(pass_actor &a)
 }
 
 // Player 1's collision pass; runs inside tavek_go, tav_jump and go_zepka.
+// Null in the game; the simulator's invariant checks watch every pass through it.
+void (*collision_pass_watch)(int player) = nullptr;
+
 void kolizje_tavek()
 {
     if (tav_zyje == 0) return;
     pass_actor a{tav_x, tav_y, skocz_y, lewo, tav_zyje, true};
     enemy_loop(a);
     pass_tail(a);
+    if (collision_pass_watch) collision_pass_watch(1);
 }
 
 // Player 2's collision pass; runs inside fen_jump and go_zepka, and in two-player matches
@@ -160,4 +164,5 @@ void kolizje_fenlo()
     pass_actor a{fen_x, fen_y, skocz_y_fen, lewo_fen, fen_zyje, false};
     enemy_loop(a);
     pass_tail(a);
+    if (collision_pass_watch) collision_pass_watch(2);
 }

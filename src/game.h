@@ -214,6 +214,9 @@ void spawn_retime();  // frame step 13
 
 void kolizje_tavek();
 void kolizje_fenlo();
+// Called at the end of every collision pass that got past its opening test, with the
+// pass's player (1 or 2); null in the game, set by checks that watch every pass.
+extern void (*collision_pass_watch)(int player);
 
 // ---- scene.cpp ----------------------------------------------------------------------------
 
