@@ -170,7 +170,10 @@ int main(int argc, char **argv)
     std::string why;
     std::string dat = beside_executable("hoplark.dat");
     if (!sim_setup(dat.c_str(), &why)) {
-        std::fprintf(stderr, "hoplark-sim: %s\n", why.c_str());
+        std::fprintf(stderr,
+                     "hoplark-sim: %s (it is read from hoplark-sim's own directory, "
+                     "where the build puts it)\n",
+                     why.c_str());
         return 1;
     }
 

@@ -241,18 +241,18 @@ static bool parse_int(const std::string &s, int64_t lo, int64_t hi, int64_t *out
     return true;
 }
 
-bool sim_parse_set(const std::string &spec, sim_setting *out, std::string *why)
+bool sim_parse_set(const std::string &arg, sim_setting *out, std::string *why)
 {
-    size_t eq = spec.find('=');
+    size_t eq = arg.find('=');
     if (eq == std::string::npos) {
-        *why = "expected NAME=VALUE or NAME[I]=VALUE, found '" + spec + "'";
+        *why = "expected NAME=VALUE or NAME[I]=VALUE, found '" + arg + "'";
         return false;
     }
-    std::string name = spec.substr(0, eq), value = spec.substr(eq + 1), index;
+    std::string name = arg.substr(0, eq), value = arg.substr(eq + 1), index;
     size_t br = name.find('[');
     if (br != std::string::npos) {
         if (name.back() != ']') {
-            *why = "expected NAME[I]=VALUE, found '" + spec + "'";
+            *why = "expected NAME[I]=VALUE, found '" + arg + "'";
             return false;
         }
         index = name.substr(br + 1, name.size() - br - 2);
@@ -393,13 +393,16 @@ sim_result sim_run(const sim_options &o)
         return int64_t(std::floor((long double)k * vclock::HZ / o.fps));
     };
     const int64_t until = vclock::secs(o.until);
+    std::vector<sim_key_event> keys = o.keys;
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const sim_key_event &a, const sim_key_event &b) { return a.t < b.t; });
     size_t next_key = 0;
     // Runs the clock to start + t, each key event at its own time between callback calls
     // (after the calls due at that very time).
     auto run_to = [&](int64_t t) {
-        for (; next_key < o.keys.size() && o.keys[next_key].t <= t; next_key++) {
-            vclock::advance_to(start + o.keys[next_key].t);
-            vclock::set_key(o.keys[next_key].key, o.keys[next_key].down);
+        for (; next_key < keys.size() && keys[next_key].t <= t; next_key++) {
+            vclock::advance_to(start + keys[next_key].t);
+            vclock::set_key(keys[next_key].key, keys[next_key].down);
         }
         vclock::advance_to(start + t);
     };

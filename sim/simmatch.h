@@ -59,7 +59,7 @@ struct sim_setting {
 };
 // Parses NAME=VALUE or NAME[I]=VALUE against the game state: unknown names, a missing
 // or out-of-range index, and values outside the variable's type are errors.
-bool sim_parse_set(const std::string &spec, sim_setting *out, std::string *why);
+bool sim_parse_set(const std::string &arg, sim_setting *out, std::string *why);
 void sim_apply(const sim_setting &s);
 
 // ---- one match --------------------------------------------------------------------------
@@ -80,7 +80,7 @@ struct sim_options {
     bool draw = true;   // false: frames do their bookkeeping but draw nothing
     bool burst = false; // the clock's burst mode
     // Draws the background of each frame with blit when it holds no mask-colour pixel:
-    // the same picture at about a third of the cost of a frame.
+    // the same picture for a fraction of the cost of a frame (hoplark-sim uses it).
     bool fast_background = false;
     // false: the first match of a run (clock reset, seed, background). true: a later match
     // of the same run, on the clock and state as they are (cloud and popup ticks running).
@@ -104,13 +104,13 @@ struct sim_result {
     int64_t play_start; // vclock::now() at play start
 };
 
-// Plays one match: (reset the clock, seed ran(), compose the background,) match begin,
-// the menu's choice of a game mode and its 200 ms rest, play start, the settings, then
-// frames at times k / fps after play start (applying key events at their exact times
-// between callback calls) until the play loop's test fails or `until` is reached; then
-// end of play. Frame k is due at floor(k * 1193181 / fps) timer units after play start,
-// and a time T of a key event or of `until` at floor(T * 1193181), so a key pressed at a
-// frame's time is seen by that frame. Needs sim_setup() first.
+// Plays one match: (reset the clock, seed ran(), compose the background,) all keys up,
+// match begin, the menu's choice of a game mode and its 200 ms rest, play start, the
+// settings, then frames at times k / fps after play start (applying key events at their
+// exact times between callback calls) until the play loop's test fails or `until` is
+// reached; then end of play. Frame k is due at floor(k * 1193181 / fps) timer units after
+// play start, and a time T of a key event or of `until` at floor(T * 1193181), so a key
+// pressed at a frame's time is seen by that frame. Needs sim_setup() first.
 sim_result sim_run(const sim_options &o);
 
 // The closing JSON line of hoplark-sim for a finished match (no newline).

@@ -79,3 +79,5 @@ void go_zepka()
     kolizje_tavek();
     kolizje_fenlo();
 }
+
+void zep_index_reset() {}

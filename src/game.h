@@ -209,6 +209,10 @@ void zep_layout();    // pool layout, a step of the match reset
 void zep_dodaj();     // activation tick
 void go_zepka();      // walk tick
 void spawn_retime();  // frame step 13
+// The walk tick and the passes keep an index of the live enemies by place, built from the
+// pool as they find it. Code that writes zep_* or lowers ktory directly, other than the
+// match reset and the enemy ticks (tests, benchmarks), calls this before the next tick.
+void zep_index_reset();
 
 // ---- collisions.cpp -----------------------------------------------------------------------
 

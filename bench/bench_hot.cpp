@@ -1,0 +1,184 @@
+// bench_hot.cpp: the hot paths of play at 10 ... 100000 activated enemies, the game's code
+// ("game") against the plain reference loops ("ref") on the same crowd.
+//
+//   pass_p1_air    player 1's collision pass, the character in the air among the crowd
+//   pass_p1_ground player 1's pass at the height where it stomps enemies on the ground
+//   pass_p2_air    player 2's pass in a two-player match
+//   walk           one enemy walk tick, both passes included
+//   frame          one frame of play drawn into the memory buffer, with its bookkeeping
+//   second         one second of play: every callback on the virtual clock and 60 frames
+#include "crowd.h"
+#include "reference.h"
+#include "simmatch.h"
+#include "vclock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+// The crowd of the last setup, kept to restore the pool between runs of a second.
+struct saved_pool {
+    s32 n = -1;
+    std::vector<s32> x, y;
+    std::vector<flag> alive, left;
+    s32 kills = 0, czas = 0;
+};
+saved_pool saved;
+
+void setup_once()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::string why;
+    if (!sim_setup(HOPLARK_DAT, &why) || !popups_create()) {
+        std::fprintf(stderr, "bench setup failed: %s\n", why.c_str());
+        std::exit(1);
+    }
+    ran_seed(3);
+    compose_background();
+}
+
+void restore_pool()
+{
+    for (s32 i = 1; i <= saved.n; i++) {
+        zep_x[i] = saved.x[i];
+        zep_y[i] = saved.y[i];
+        zep_zyje[i] = saved.alive[i];
+        zep_lewo[i] = saved.left[i];
+    }
+}
+
+// A crowd of n activated enemies with player 1 (and in a two-player match player 2) in the
+// air at (x, y), rising.
+void crowd(s32 n, int players, s32 x, s32 y)
+{
+    setup_once();
+    vclock::reset();
+    if (saved.n != n) {
+        ref_crowd(n, 42);
+        saved.n = n;
+        saved.x.assign(size_t(n) + 1, 0);
+        saved.y = saved.x;
+        saved.alive.assign(size_t(n) + 1, 0);
+        saved.left = saved.alive;
+        for (s32 i = 1; i <= n; i++) {
+            saved.x[i] = zep_x[i];
+            saved.y[i] = zep_y[i];
+            saved.alive[i] = zep_zyje[i];
+            saved.left[i] = zep_lewo[i];
+        }
+        saved.kills = kills;
+        saved.czas = czas;
+    } else {
+        match_reset();
+        restore_pool();
+        ktory = n;
+        kills = saved.kills;
+        czas = saved.czas;
+    }
+    zep_index_reset();
+    player_1 = players == 1 ? 1 : 0;
+    tav_x = x;
+    tav_y = y;
+    fen_x = x + 200;
+    fen_y = y;
+    gora = gora_fen = 1;
+    skocz_y = skocz_y_fen = 10;
+    for (int i = 1; i <= 3; i++) {
+        chmur_x[i] = 100 * i;
+        chmur_y[i] = 20 * i;
+    }
+}
+
+template <bool REF> void pass_p1_air(benchmark::State &st)
+{
+    crowd(s32(st.range(0)), 1, 300, 150);
+    for (auto _ : st) REF ? ref_kolizje_tavek() : kolizje_tavek();
+}
+
+template <bool REF> void pass_p1_ground(benchmark::State &st)
+{
+    crowd(s32(st.range(0)), 1, 300, 353);
+    for (auto _ : st) {
+        tav_zyje = 1; // a pass at this height may meet an enemy that kills
+        REF ? ref_kolizje_tavek() : kolizje_tavek();
+    }
+}
+
+template <bool REF> void pass_p2_air(benchmark::State &st)
+{
+    crowd(s32(st.range(0)), 2, 100, 150);
+    for (auto _ : st) REF ? ref_kolizje_fenlo() : kolizje_fenlo();
+}
+
+template <bool REF> void walk(benchmark::State &st)
+{
+    crowd(s32(st.range(0)), 1, 300, 150);
+    for (auto _ : st) {
+        tav_y = 150; // keep the character in the air, out of the crowd
+        REF ? ref_go_zepka() : go_zepka();
+    }
+}
+
+template <bool REF> void frame(benchmark::State &st)
+{
+    crowd(s32(st.range(0)), 1, 300, 150);
+    for (auto _ : st) {
+        tav_zyje = 1;
+        REF ? ref_play_frame() : play_frame();
+    }
+}
+
+// One second of play: the ten callbacks at their rates on the virtual clock, and a frame
+// every 1/60 s.
+template <bool REF> void second(benchmark::State &st)
+{
+    const s32 n = s32(st.range(0));
+    for (auto _ : st) {
+        st.PauseTiming();
+        crowd(n, 1, 300, 150);
+        skocz_y = 0;
+        sys_install_int(REF ? ref_tavek_go : tavek_go, 5965);
+        sys_install_int(REF ? ref_tav_jump : tav_jump, jump_period(0));
+        sys_install_int(REF ? ref_go_zepka : go_zepka, 11931);
+        sys_install_int(zep_dodaj, 1193181);
+        sys_install_int(czas_dodaj, 2386362);
+        sys_install_int(chmur1_go, 119318);
+        sys_install_int(chmur2_go, 59659);
+        sys_install_int(chmur3_go, 39772);
+        sys_install_int(pokaztekst_tim, 11931);
+        st.ResumeTiming();
+        for (int k = 1; k <= 60; k++) {
+            vclock::advance_to(k * vclock::HZ / 60);
+            REF ? ref_play_frame() : play_frame();
+        }
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    for (int n : {10, 100, 1000, 10000, 100000}) b->Arg(n);
+}
+
+} // namespace
+
+BENCHMARK(pass_p1_air<true>)->Name("ref/pass_p1_air")->Apply(sizes);
+BENCHMARK(pass_p1_air<false>)->Name("game/pass_p1_air")->Apply(sizes);
+BENCHMARK(pass_p1_ground<true>)->Name("ref/pass_p1_ground")->Apply(sizes);
+BENCHMARK(pass_p1_ground<false>)->Name("game/pass_p1_ground")->Apply(sizes);
+BENCHMARK(pass_p2_air<true>)->Name("ref/pass_p2_air")->Apply(sizes);
+BENCHMARK(pass_p2_air<false>)->Name("game/pass_p2_air")->Apply(sizes);
+BENCHMARK(walk<true>)->Name("ref/walk")->Apply(sizes);
+BENCHMARK(walk<false>)->Name("game/walk")->Apply(sizes);
+BENCHMARK(frame<true>)->Name("ref/frame")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frame<false>)->Name("game/frame")->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(second<true>)->Name("ref/second")->Apply(sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(second<false>)->Name("game/second")->Apply(sizes)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
