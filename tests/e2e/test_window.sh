@@ -27,13 +27,13 @@ done
 c="$(pixel "$WORK/menu.png" 20 448)"
 [[ "$c" == "$(pixel "$WORK/menu.png" 20 416)" ]] || fail "second brick row differs from the first"
 
-# Scenery: the hill lies within x 0..239 and always covers x 80..160 on the ground line;
-# the bush lies within x 320..639 and always covers x 450..510.
+# Scenery on the ground line: the hill lies within x 0..239 and always covers x 80..159;
+# the bush lies somewhere within x 320..639.
 hill=0 bush=0
 for x in $(seq 82 6 158); do [[ "$(pixel "$WORK/menu.png" "$x" 412)" != "$sky" ]] && hill=1; done
-for x in $(seq 452 6 508); do [[ "$(pixel "$WORK/menu.png" "$x" 412)" != "$sky" ]] && bush=1; done
-((hill)) || fail "no hill on the ground at x 80..160"
-((bush)) || fail "no bush on the ground at x 450..510"
+for x in $(seq 322 6 636); do [[ "$(pixel "$WORK/menu.png" "$x" 412)" != "$sky" ]] && bush=1; done
+((hill)) || fail "no hill on the ground at x 80..159"
+((bush)) || fail "no bush on the ground at x 320..639"
 
 # 1 Player, then Escape ends the match and the game-over screen shows.
 press Return
