@@ -99,7 +99,10 @@ void crowd(s32 n, int players, s32 x, s32 y)
 template <bool REF> void pass_p1_air(benchmark::State &st)
 {
     crowd(s32(st.range(0)), 1, 300, 150);
-    for (auto _ : st) REF ? ref_kolizje_tavek() : kolizje_tavek();
+    for (auto _ : st) {
+        tav_zyje = 1; // an enemy of the crowd may touch it: it stays in play all the same
+        REF ? ref_kolizje_tavek() : kolizje_tavek();
+    }
 }
 
 template <bool REF> void pass_p1_ground(benchmark::State &st)
@@ -114,14 +117,18 @@ template <bool REF> void pass_p1_ground(benchmark::State &st)
 template <bool REF> void pass_p2_air(benchmark::State &st)
 {
     crowd(s32(st.range(0)), 2, 100, 150);
-    for (auto _ : st) REF ? ref_kolizje_fenlo() : kolizje_fenlo();
+    for (auto _ : st) {
+        fen_zyje = 1;
+        REF ? ref_kolizje_fenlo() : kolizje_fenlo();
+    }
 }
 
 template <bool REF> void walk(benchmark::State &st)
 {
     crowd(s32(st.range(0)), 1, 300, 150);
     for (auto _ : st) {
-        tav_y = 150; // keep the character in the air, out of the crowd
+        tav_y = 150; // keep the character in the air, in play
+        tav_zyje = 1;
         REF ? ref_go_zepka() : go_zepka();
     }
 }
@@ -136,7 +143,7 @@ template <bool REF> void frame(benchmark::State &st)
 }
 
 // One second of play: the ten callbacks at their rates on the virtual clock, and a frame
-// every 1/60 s.
+// every 1/60 s. Player 1 jumps through the crowd and is kept in play whatever touches it.
 template <bool REF> void second(benchmark::State &st)
 {
     const s32 n = s32(st.range(0));
@@ -153,12 +160,14 @@ template <bool REF> void second(benchmark::State &st)
         sys_install_int(chmur2_go, 59659);
         sys_install_int(chmur3_go, 39772);
         sys_install_int(pokaztekst_tim, 11931);
+        vclock::set_call_hook([](timer_proc) { tav_zyje = 1; });
         st.ResumeTiming();
         for (int k = 1; k <= 60; k++) {
             vclock::advance_to(k * vclock::HZ / 60);
             REF ? ref_play_frame() : play_frame();
         }
     }
+    vclock::set_call_hook({});
 }
 
 void sizes(benchmark::internal::Benchmark *b)

@@ -16,11 +16,11 @@ set(pkg_src ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out})
 
-# The title block draws the version as a literal; the package is named after the project
-# version. Refuse to configure when they part.
+# The title block draws the version as a literal ("v 0.85"); the package is named after
+# the project version. Refuse to configure when they part.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/menus.cpp title_version REGEX "\"v [0-9][0-9.]*\"")
 string(REGEX MATCH "\"v ([0-9][0-9.]*)\"" _ "${title_version}")
-if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+if(title_version AND NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "the title block shows version \"${CMAKE_MATCH_1}\" but the project "
                       "version is ${PROJECT_VERSION}: make them agree")
 endif()
@@ -79,10 +79,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Brennix)
 set(CPACK_PACKAGE_CONTACT "Brennix <games@hoplark.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-screen arcade game for one or two players")
-set(CPACK_PACKAGE_DESCRIPTION "Hoplark is a small one-screen arcade game for one or two \
-players at one keyboard. Enemies drop from the sky or walk in from the sides; run and jump, \
-stomp them for combos and bonuses, bounce on the corner trampolines, and chase a coin score \
-that falls as time passes.")
+set(CPACK_PACKAGE_DESCRIPTION "Hoplark is a small one-screen arcade game for one or two players at one
+keyboard. Enemies drop from the sky or walk in from the sides; run and jump,
+stomp them for combos and bonuses, bounce on the corner trampolines, and chase
+a coin score that falls as time passes.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -67,18 +67,36 @@ static void record_upkeep()
     if (multijumpkill > multijumpkill_max) multijumpkill_max = multijumpkill.get();
 }
 
-// The enemy loop and the multikill post-pass.
+// One enemy of the loop: stomped, or the character killed by it. Killing never ends the
+// loop: the dead character can still stomp a later enemy. Returns whether it stomped.
+static bool meet(pass_actor &a, s32 x, s32 y, bool facing_left, s32 i)
+{
+    bool stomped = false;
+    if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) {
+        stomp(a, i);
+        stomped = true;
+    }
+    if (a.records && (stomped || i == 1)) record_upkeep();
+    if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) a.alive = 0;
+    return stomped;
+}
+
+// The enemy loop over enemies 1 ... ktory in increasing number, and the multikill
+// post-pass. Player 1's pass brings the records up to date after every enemy; they change
+// only at a stomp, so it is enough to do that after enemy 1 and after each stomp.
 static void enemy_loop(pass_actor &a)
 {
     // Nothing in the loop moves the character or changes its facing.
     const s32 x = a.x, y = a.y;
     const bool facing_left = a.left != 0;
     const s32 n = ktory;
-    for (s32 i = 1; i <= n; i++) {
-        if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) stomp(a, i);
-        if (a.records) record_upkeep();
-        // A death does not end the loop: the dead character can still stomp a later enemy.
-        if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) a.alive = 0;
+    s32 m = 0;
+    if (const s32 *near = zep_near(n, x, y, &m)) {
+        // Only enemies near the character can touch it, and they come in increasing number.
+        if (a.records && n >= 1 && (m == 0 || near[0] != 1)) record_upkeep();
+        for (s32 k = 0; k < m; k++) meet(a, x, y, facing_left, near[k]);
+    } else {
+        for (s32 i = 1; i <= n; i++) meet(a, x, y, facing_left, i);
     }
 
     if (multikill > 1) {

@@ -210,9 +210,15 @@ void zep_dodaj();     // activation tick
 void go_zepka();      // walk tick
 void spawn_retime();  // frame step 13
 // The walk tick and the passes keep an index of the live enemies by place, built from the
-// pool as they find it. Code that writes zep_* or lowers ktory directly, other than the
-// match reset and the enemy ticks (tests, benchmarks), calls this before the next tick.
+// pool as they find it once 64 or more enemies are in play. The pool layout marks it stale;
+// any other code that writes zep_* or ktory directly (tests, benchmarks) while 64 or more
+// are in play calls this before the next tick or pass.
 void zep_index_reset();
+// For a collision pass over enemies 1 ... n (n = ktory as the pass read it): the live
+// enemies whose corner lies within 32 pixels of (x, y) both ways, the only ones that can
+// touch a character there, in increasing number; *count of them. Null when the index is
+// not in use (a small pool): the pass then visits every enemy. Timer thread only.
+const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count);
 
 // ---- collisions.cpp -----------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "game.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -116,6 +117,51 @@ static void number(int x, int y, s32 v)
     textprintf_ex(buffer, fnt(OBJ_FONT2), x, y, -1, -1, "%i", int(v));
 }
 
+// The enemies, in increasing number; the shared animation counter mirrors them all at
+// once. All of them are the same picture, so an enemy drawn over by a later one at the
+// same place leaves no trace, and one wholly outside the clipping rectangle none at all:
+// only the highest-numbered live enemy at each visible place is drawn, in increasing
+// number. The timer thread moves enemies meanwhile, so each is read once, into the place
+// it is drawn at.
+static constexpr int OWNER_W = 640 + 31, OWNER_H = 480 + 31;
+static s32 place_owner[OWNER_W * OWNER_H]; // the last enemy seen at each visible place
+static s32 seen_i[zep_ile], seen_place[zep_ile];
+
+static void draw_enemies()
+{
+    BITMAP *z = bmp(OBJ_ZEPKA);
+    const bool mirrored = klatka_g > 5;
+    const s32 n = std::min<s32>(ktory, zep_ile);
+    auto draw = [&](s32 x, s32 y) {
+        if (mirrored)
+            draw_sprite_h_flip(buffer, z, x, y);
+        else
+            draw_sprite(buffer, z, x, y);
+    };
+    // Places where some pixel of the sprite falls inside the clipping rectangle.
+    const s32 x0 = buffer->cl - z->w + 1, x1 = buffer->cr - 1;
+    const s32 y0 = buffer->ct - z->h + 1, y1 = buffer->cb - 1;
+    if (x1 - x0 >= OWNER_W || y1 - y0 >= OWNER_H) {
+        for (s32 i = 1; i <= n; i++)
+            if (zep_zyje[i] != 0) draw(zep_x[i], zep_y[i]);
+        return;
+    }
+    s32 seen = 0;
+    for (s32 i = 1; i <= n; i++) {
+        if (zep_zyje[i] == 0) continue;
+        const s32 x = zep_x[i], y = zep_y[i];
+        if (x < x0 || x > x1 || y < y0 || y > y1) continue;
+        const s32 p = (y - y0) * OWNER_W + (x - x0);
+        place_owner[p] = i;
+        seen_i[seen] = i;
+        seen_place[seen++] = p;
+    }
+    for (s32 k = 0; k < seen; k++) {
+        const s32 p = seen_place[k];
+        if (place_owner[p] == seen_i[k]) draw(x0 + p % OWNER_W, y0 + p / OWNER_W);
+    }
+}
+
 // One frame of play, on the main thread, called by the play loop as often as it can.
 void play_frame()
 {
@@ -185,20 +231,7 @@ void play_frame()
     spawn_retime();
 
     draw_sprite(buffer, bmp(OBJ_ZEPKA_D), zep_die_x, zep_die_y);
-
-    // Enemies in index order; the shared animation counter mirrors them all at once.
-    {
-        BITMAP *z = bmp(OBJ_ZEPKA);
-        const bool mirrored = klatka_g > 5;
-        const s32 n = ktory;
-        for (s32 i = 1; i <= n; i++) {
-            if (zep_zyje[i] == 0) continue;
-            if (mirrored)
-                draw_sprite_h_flip(buffer, z, zep_x[i], zep_y[i]);
-            else
-                draw_sprite(buffer, z, zep_x[i], zep_y[i]);
-        }
-    }
+    draw_enemies();
 
     draw_character(tav_x, tav_y, gora != 0, klatka == 1, lewo != 0, OBJ_TAVEK, OBJ_TAVEK_G,
                    OBJ_TAVEK_J);

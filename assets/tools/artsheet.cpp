@@ -65,7 +65,7 @@ void pictures_sheet(const std::string &out)
 {
     const int sky = makecol(128, 192, 192), white = makecol(255, 255, 255);
     const int ink = makecol(30, 26, 46), page = makecol(228, 228, 232);
-    BITMAP *sheet = create_bitmap(1400, 1040);
+    BITMAP *sheet = create_bitmap(1320, 1420);
     clear_to_color(sheet, page);
     int x = 8, y = 8, row_h = 0;
     for (const picture &p : pictures) {
@@ -89,7 +89,7 @@ void pictures_sheet(const std::string &out)
 void fonts_sheet(const std::string &out)
 {
     const int sky = makecol(128, 192, 192), ink = makecol(30, 26, 46);
-    BITMAP *sheet = create_bitmap(720, 1000);
+    BITMAP *sheet = create_bitmap(720, 1216);
     clear_to_color(sheet, sky);
     int y = 4;
     const struct {
@@ -112,8 +112,8 @@ void fonts_sheet(const std::string &out)
         y += 8;
     }
     // the game's own strings in both fonts, as they sit together on screen
-    const char *lines[] = {"1 Player  2 Players  Options  Help  Credits  Exit",
-                           "Combo 12!  Multikill: 40!  Jumpkill: 213", "-10 0123456789 GAME OVER!"};
+    const char *lines[] = {"1 Player  2 Players  Options", "Help  Credits  Exit  Back",
+                           "Combo 12!  Multikill: 40!", "Jumpkill: 213  -10  GAME OVER!"};
     for (const char *l : lines) {
         textprintf_ex(sheet, fnt(7), 4, y, -1, -1, "%s", l);
         textprintf_ex(sheet, fnt(8), 4, y + 40, -1, -1, "%s", l);

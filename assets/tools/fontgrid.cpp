@@ -93,6 +93,9 @@ glyph render(FT_Face face, const std::string &style, unsigned code, int minw, in
     int advance = int(s->advance.x >> 6);
     int ink_w = int(bm.width) + 2 * outline;
     g.w = std::clamp(std::max(advance, ink_w) + 1, minw, maxw);
+    // The font's own space is narrow next to glyphs widened by the outline: "1 Player"
+    // would read as one word. Twice its advance keeps words apart.
+    if (code == ' ') g.w = std::clamp(2 * advance, minw, maxw);
 
     // Coverage of the glyph in box coordinates; the ink is centred in its box.
     std::vector<int> cov(size_t(box_h * g.w), 0);

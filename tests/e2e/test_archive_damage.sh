@@ -76,7 +76,11 @@ check_binary() {
     fresh; exedat -d "$WORK/game" >/dev/null; run_copy "archive stripped"
     fresh; head -c "$p" "$bin" >"$WORK/game"; tail -c 8 "$bin" >>"$WORK/game"; run_copy "trailer without archive"
     fresh; head -c 16 /dev/urandom >>"$WORK/game"; run_copy "16 bytes after the trailer"
-    fresh; tail -c "$len" "$bin" >>"$WORK/game"; run_copy "archive attached twice"
+    local mid=$((p + len / 2))
+    fresh; { head -c "$mid" "$bin"; printf 'x'; tail -c +$((mid + 1)) "$bin"; } >"$WORK/game"
+    run_copy "a byte inserted in the archive"
+    fresh; { head -c "$mid" "$bin"; tail -c +$((mid + 2)) "$bin"; } >"$WORK/game"
+    run_copy "a byte removed from the archive"
     fresh; exedat -d "$WORK/game" >/dev/null; exedat -c "$WORK/game" "$(dirname "$bin")/patches.dat" >/dev/null
     run_copy "another datafile attached"
 }

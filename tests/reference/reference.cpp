@@ -144,7 +144,6 @@ static void pass_tail(pass_actor &a)
     if (a.x < 0) a.x = 0;
 }
 
-
 void ref_kolizje_tavek()
 {
     if (tav_zyje == 0) return;
@@ -234,7 +233,8 @@ void ref_tavek_go()
         sys_remove_int(ref_tavek_go);
         sys_play_sample(OBJ_DIE); // the rest of this last call still runs
     }
-    control_half(licz, klatka, tav_x, lewo, gora, skocz_y, KEY_RIGHT, KEY_LEFT, KEY_UP, ref_tav_jump);
+    control_half(licz, klatka, tav_x, lewo, gora, skocz_y, KEY_RIGHT, KEY_LEFT, KEY_UP,
+                 ref_tav_jump);
     ref_kolizje_tavek();
 
     if (player_1 != 0) return;

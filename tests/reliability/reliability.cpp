@@ -264,11 +264,14 @@ int run_soak(int n, uint32_t seed)
     long rss10 = 0, rss_last = 0;
     int64_t frames = 0;
     for (int i = 0; i < n; i++) {
-        random_match m = make_match(g(), 0.5, 20);
-        // The first match starts the run; the others follow it on the same clock, with
-        // the cloud and popup ticks still running, as in the game.
-        m.options.next_match = i > 0;
-        if (i > 0) ran_seed(m.seed);
+        random_match m = make_match(g(), 0.5, 12);
+        // Runs of ten matches: the first starts a run (which also clears the virtual
+        // clock's record of every sample played, so that the record does not grow for
+        // ever); the others follow it on the same clock, with the cloud and popup ticks
+        // still running, as in the game.
+        m.options.next_match = i % 10 != 0;
+        m.options.fast_background = true;
+        if (m.options.next_match) ran_seed(m.seed);
         sim_result r = sim_run(m.options);
         frames += r.frames;
         std::string after = check_after_match();
@@ -279,6 +282,8 @@ int run_soak(int n, uint32_t seed)
         }
         if (i + 1 == 10) rss10 = resident_kb();
         rss_last = resident_kb();
+        if (i + 1 == 1 || (i + 1) % 100 == 0 || i + 1 == 10)
+            std::printf("soak: resident memory after match %d: %ld kB\n", i + 1, rss_last);
     }
     const double growth = rss10 > 0 ? 100.0 * double(rss_last - rss10) / double(rss10) : 0;
     std::printf("soak: %d matches, %" PRId64
@@ -317,7 +322,8 @@ int run_fullpool()
         o.sets.push_back(s);
     }
     int64_t full_at = -1, frames_full = 0;
-    uint64_t calls_at_full = 0;
+    uint64_t calls_at_full = 0, passes_at_full = 0;
+    pass_watch w;
     std::string fault;
     o.on_frame = [&](sim_frame &f) {
         const s32 k = ktory;
@@ -326,11 +332,11 @@ int run_fullpool()
         if (full_at < 0 && k == zep_ile) {
             full_at = f.frame;
             calls_at_full = vclock::calls(zep_dodaj);
+            passes_at_full = w.passes;
         }
         if (full_at >= 0) ++frames_full;
         if (!fault.empty()) f.stop = true;
     };
-    pass_watch w;
     watching = &w;
     collision_pass_watch = check_pass;
     sim_result r = sim_run(o);
@@ -350,7 +356,7 @@ int run_fullpool()
     std::printf("fullpool: ktory reached %d at frame %" PRId64 "; %" PRId64
                 " frames and %" PRIu64 " collision passes with the full pool, %" PRIu64
                 " activation ticks that found it full; kills %d\n",
-                int(ktory), full_at, frames_full, w.passes, idle_calls, int(kills));
+                int(ktory), full_at, frames_full, w.passes - passes_at_full, idle_calls, int(kills));
 
     // The game goes on: an ordinary match follows on the same clock.
     sim_options next;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -173,6 +174,31 @@ TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
     EXPECT_EQ(data[n].type, DAT_END);
 }
 
+TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
+{
+    ASSERT_TRUE(headless_data());
+    // The game shows pictures in 16-bit colour, where a colour near magenta becomes the
+    // mask colour and vanishes: read the stored 24-bit colours to find such pixels.
+    set_color_depth(24);
+    DATAFILE *raw = load_datafile(HOPLARK_DAT);
+    set_color_depth(16);
+    ASSERT_TRUE(raw);
+    for (int i = 0; i < arc_grabber_info; ++i) {
+        if (raw[i].type != DAT_BITMAP) continue;
+        BITMAP *b = static_cast<BITMAP *>(raw[i].dat);
+        int near = 0;
+        for (int y = 0; y < b->h; ++y)
+            for (int x = 0; x < b->w; ++x) {
+                const int c = getpixel(b, x, y);
+                const int r = getr24(c), g = getg24(c), bl = getb24(c);
+                if (r == 255 && g == 0 && bl == 255) continue;
+                near += r > 200 && g < 80 && bl > 200;
+            }
+        EXPECT_EQ(near, 0) << objects[i].name << " has colours near the mask colour";
+    }
+    unload_datafile(raw);
+}
+
 TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 {
     ASSERT_TRUE(headless_data());
@@ -212,10 +238,22 @@ TEST(Archive, SamplesAre16BitMono44100WithExactLengths)
         EXPECT_EQ(s->stereo, 0);
         EXPECT_EQ(s->freq, 44100);
         EXPECT_EQ(s->len, frames[i]);
-        // a clean start and end: no click when the sample starts or stops
+        // Allegro keeps 16-bit samples unsigned, centred on 0x8000
         const unsigned short *pcm = static_cast<const unsigned short *>(s->data);
-        EXPECT_NEAR(int(pcm[0]) - 0x8000, 0, 64);
-        EXPECT_NEAR(int(pcm[s->len - 1]) - 0x8000, 0, 64);
+        // a clean start and end: no click when the sample starts or stops
+        EXPECT_NEAR(int(pcm[0]) - 0x8000, 0, 8);
+        EXPECT_NEAR(int(pcm[s->len - 1]) - 0x8000, 0, 8);
+        // loud, but never clipped, and centred: no DC offset
+        int peak = 0;
+        double sum = 0;
+        for (unsigned long k = 0; k < s->len; ++k) {
+            const int v = int(pcm[k]) - 0x8000;
+            peak = std::max(peak, std::abs(v));
+            sum += v;
+        }
+        EXPECT_LT(peak, 32767 * 95 / 100) << "clips or nearly";
+        EXPECT_GT(peak, 32767 / 2) << "too quiet";
+        EXPECT_LT(std::abs(sum / double(s->len)), 32768 * 0.002) << "DC offset";
     }
 }
 
@@ -227,6 +265,8 @@ struct tune_facts {
     long tempo = -1;             // microseconds per quarter note
     std::set<int> note_channels; // channels with note-on events
     long end_ticks = 0;          // the longest track's length
+    long first_on = -1;          // the first note-on
+    long last_off = 0;           // the last note-off (or note-on with velocity 0)
 };
 
 long var_len(const unsigned char *&p)
@@ -259,7 +299,12 @@ tune_facts scan(const MIDI *m)
                 p += var_len(p);
             } else {
                 int kind = status >> 4;
-                if (kind == 0x9 && p[1] > 0) f.note_channels.insert(status & 0x0f);
+                if (kind == 0x9 && p[1] > 0) {
+                    f.note_channels.insert(status & 0x0f);
+                    if (f.first_on < 0 || ticks < f.first_on) f.first_on = ticks;
+                } else if (kind == 0x8 || kind == 0x9) {
+                    f.last_off = std::max(f.last_off, ticks);
+                }
                 p += (kind == 0xc || kind == 0xd) ? 1 : 2;
             }
         }
@@ -291,8 +336,12 @@ TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
         EXPECT_EQ(f.note_channels, want.channels);
         double seconds = double(f.end_ticks) / m->divisions * f.tempo / 1e6;
         EXPECT_NEAR(seconds, want.seconds, 1.0);
-        // a looped tune restarts on a beat
+        // a looped tune restarts on a beat, with no silence at either side of the seam;
+        // the closing tune ends where its last note does
         EXPECT_EQ(f.end_ticks % m->divisions, 0);
+        EXPECT_GE(f.first_on, 0);
+        EXPECT_LT(f.first_on, m->divisions) << "starts late";
+        EXPECT_LT(f.end_ticks - f.last_off, m->divisions) << "silence before the end";
     }
 }
 

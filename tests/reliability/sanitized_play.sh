@@ -1,0 +1,118 @@
+#!/bin/bash
+# Plays a sanitizer build of the real game in the private X server: two-player matches
+# one after another with random keys held and released for both players, the options
+# screen's sound switched off and on, Help and Credits visited, then Exit. The game must
+# leave with status 0 through Exit and without a single sanitizer report.
+#
+#   sanitized_play.sh thread    the ThreadSanitizer build (HOPLARK_TSAN_BUILD)
+#   sanitized_play.sh address   the AddressSanitizer + UBSan + LeakSanitizer build
+#                               (HOPLARK_ASAN_BUILD)
+# HOPLARK_PLAY_SECONDS sets how long it plays (default 75).
+kind="${1:?thread or address}"
+case "$kind" in
+thread) dir="${HOPLARK_TSAN_BUILD:-}" ;;
+address) dir="${HOPLARK_ASAN_BUILD:-}" ;;
+*) echo "usage: sanitized_play.sh thread|address" >&2; exit 2 ;;
+esac
+if [[ -z "$dir" || -z "${HOPLARK_TEST_DISPLAY:-}" ]]; then
+    echo "skipped: needs the $kind sanitizer build and a display (run through scripts/test)"
+    exit 77
+fi
+export HOPLARK_BIN="$dir/hoplark"
+source "${HOPLARK_E2E_LIB:?}" || exit 1
+
+if [[ "$kind" == thread ]]; then
+    export TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$WORK/report"
+else
+    export ASAN_OPTIONS="log_path=$WORK/report:exitcode=66:detect_leaks=1"
+    export UBSAN_OPTIONS="log_path=$WORK/report:halt_on_error=1:print_stacktrace=1"
+fi
+
+reports() {
+    if compgen -G "$WORK/report*" >/dev/null; then
+        echo "sanitizer reports:" >&2
+        cat "$WORK"/report* >&2
+        return 0
+    fi
+    return 1
+}
+alive() {
+    kill -0 "$GAME_PID" 2>/dev/null && return 0
+    reports || true
+    fail "the game ended during $1"
+}
+
+# pause SECONDS: sleeps, fractions allowed.
+pause() { sleep "$1"; }
+# rnd N: a random integer 0 ... N-1.
+rnd() { echo $((RANDOM % $1)); }
+
+# same A B: two screenshots are identical.
+same() {
+    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' info: 2>/dev/null | tail -n1)" == 0 ]]
+}
+
+start_game
+shot "$WORK/menu.png"
+seconds="${HOPLARK_PLAY_SECONDS:-75}"
+start=$SECONDS
+matches=0
+keys=(Left Right Up a d w)
+
+while ((SECONDS - start < seconds)); do
+    # The main menu, "1 Player" highlighted. Every other match: the options screen
+    # ("Options" opens with the sound item highlighted), sound off, sound on, Back.
+    if ((matches % 2 == 0)); then
+        press Down; pause 0.3; press Down; pause 0.3
+        press Return; pause 0.3
+        press Return; pause 0.5 # sound off
+        press Return; pause 0.5 # sound on
+        press Down; pause 0.3   # Back
+        press Return; pause 0.4
+        alive "the options screen"
+    fi
+    if ((matches % 3 == 1)); then
+        # Help (item 4) and Back
+        press Down; pause 0.3; press Down; pause 0.3; press Down; pause 0.3
+        press Return; pause 0.3
+        press Return; pause 0.4
+        alive "the help screen"
+    fi
+
+    # "2 Players", then random keys held and released for both players.
+    press Down; pause 0.3
+    press Return; pause 0.5
+    play_until=$((SECONDS + 3 + $(rnd 8)))
+    declare -A held=()
+    while ((SECONDS < play_until)); do
+        k="${keys[$(rnd 6)]}"
+        if [[ -n "${held[$k]:-}" ]]; then
+            xdotool keyup --window "$WID" "$k" 2>/dev/null || true
+            unset "held[$k]"
+        else
+            xdotool keydown --window "$WID" "$k" 2>/dev/null || true
+            held[$k]=1
+        fi
+        pause "0.0$(rnd 9)$(rnd 10)"
+    done
+    for k in "${!held[@]}"; do xdotool keyup --window "$WID" "$k" 2>/dev/null || true; done
+    unset held
+    alive "a match"
+    shot "$WORK/play.png"
+    same "$WORK/menu.png" "$WORK/play.png" && fail "match $((matches + 1)) shows the main menu, not play"
+
+    # Escape ends the match if both characters still live; Enter leaves the game-over
+    # screen for the next match's menu.
+    press Escape 0.1; pause 0.5
+    press Return; pause 0.7
+    alive "the game-over screen"
+    matches=$((matches + 1))
+done
+
+# Up from "1 Player" highlights "Exit".
+press Up; pause 0.3
+press Return
+status="$(wait_exit 60)"
+if reports; then fail "$kind sanitizer reported faults in $matches matches"; fi
+[[ "$status" == 0 ]] || fail "the game left with status $status after Exit"
+echo "$matches matches in $((SECONDS - start)) s under the $kind sanitizer: no report, Exit status 0"
