@@ -12,6 +12,11 @@
 # tree works wherever the prefix is. The executable is installed as it was built and is
 # never stripped: stripping would throw away the archive appended to its end.
 
+# Installing (and so cpack) takes the build as it is and builds nothing first: the
+# package test packs the tree that ctest is testing, and scripts/package builds before it
+# packs.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(pkg_src ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out})

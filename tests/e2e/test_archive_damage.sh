@@ -1,7 +1,7 @@
 #!/bin/bash
 # A damaged copy of the game refuses to start: truncated at many places, bytes inverted
-# across the attached archive and its trailer, ranges zeroed, the archive stripped or
-# attached twice or replaced, the trailer's length field wrong. Every copy must end
+# across the attached archive and its trailer, ranges zeroed, a byte inserted or removed,
+# the archive stripped or replaced, the trailer's length field wrong. Every copy must end
 # with the "data is missing or damaged" line and status 1: never a signal, never a
 # hang, never a window. Run on this build's game and, when scripts/test built it, on the
 # AddressSanitizer build's game too (which also catches a read past a buffer).
@@ -89,7 +89,8 @@ check_binary "$BIN"
 echo "$kinds kinds of damage refused by $BIN"
 
 if [[ -n "${HOPLARK_ASAN_BUILD:-}" ]]; then
-    export ASAN_OPTIONS="log_path=$WORK/asan:exitcode=66:detect_leaks=1"
+    export ASAN_OPTIONS="log_path=$WORK/asan:exitcode=66:detect_leaks=1:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="suppressions=$(dirname "$0")/../reliability/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="log_path=$WORK/asan:halt_on_error=1:print_stacktrace=1"
     before=$kinds
     check_binary "$HOPLARK_ASAN_BUILD/hoplark"

@@ -3,7 +3,8 @@
 # with apt-get, the installed /usr/games/hoplark opens its window, shows the menu drawn
 # from the archive attached to it, and plays music from the installed patch set during a
 # match (captured through a private ALSA configuration). The package is removed again at
-# the end, also when a check fails. Installing needs root or password-less sudo.
+# the end, also when a check fails (an install from before the test is removed first).
+# Installing needs root or password-less sudo.
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 BUILD="${HOPLARK_BUILD:?}"
 GAME=/usr/games/hoplark

@@ -24,7 +24,10 @@ source "${HOPLARK_E2E_LIB:?}" || exit 1
 if [[ "$kind" == thread ]]; then
     export TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$WORK/report"
 else
-    export ASAN_OPTIONS="log_path=$WORK/report:exitcode=66:detect_leaks=1"
+    # The slow unwinder sees through Allegro's frames, so that leak reports name their
+    # callers and the suppression of the sound driver's cache (lsan.supp) can match.
+    export ASAN_OPTIONS="log_path=$WORK/report:exitcode=66:detect_leaks=1:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="log_path=$WORK/report:halt_on_error=1:print_stacktrace=1"
 fi
 
@@ -112,7 +115,12 @@ done
 # Up from "1 Player" highlights "Exit".
 press Up; pause 0.3
 press Return
-status="$(wait_exit 60)"
+# (waited for here rather than in a command substitution, whose subshell cannot collect
+# the game's exit status)
+for _ in $(seq 600); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "the game did not end within 60 s of Exit"
+wait "$GAME_PID" && status=0 || status=$?
+GAME_PID=""
 if reports; then fail "$kind sanitizer reported faults in $matches matches"; fi
 [[ "$status" == 0 ]] || fail "the game left with status $status after Exit"
 echo "$matches matches in $((SECONDS - start)) s under the $kind sanitizer: no report, Exit status 0"
