@@ -71,3 +71,29 @@ wait_exit() {
     done
     fail "the game did not exit within $1 s"
 }
+
+# capture_audio FILE: from now on, the game's sound goes to FILE (raw, 16-bit stereo,
+# 44100 Hz) through a private ALSA configuration instead of a sound card.
+capture_audio() {
+    cat >"$WORK/asound.conf" <<CONF
+pcm.!default {
+    type plug
+    slave {
+        pcm "capture"
+        format S16_LE
+        rate 44100
+        channels 2
+    }
+}
+pcm.capture {
+    type file
+    slave.pcm "sink"
+    file "$1"
+    format "raw"
+}
+pcm.sink {
+    type null
+}
+CONF
+    export ALSA_CONFIG_PATH="$WORK/asound.conf"
+}

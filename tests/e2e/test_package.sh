@@ -52,31 +52,7 @@ done
 grep -qx "Exec=$GAME" /usr/share/applications/hoplark.desktop || fail "desktop entry does not run $GAME"
 zcat /usr/share/man/man6/hoplark.6.gz | grep -q '^\.TH HOPLARK 6' || fail "man page is not a section 6 page"
 
-cat >"$WORK/asound.conf" <<CONF
-pcm.!default {
-    type plug
-    slave {
-        pcm "capture"
-        format S16_LE
-        rate 44100
-        channels 2
-    }
-}
-pcm.capture {
-    type file
-    slave.pcm "sink"
-    file "$WORK/capture.raw"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-ctl.!default {
-    type hw
-    card 0
-}
-CONF
-export ALSA_CONFIG_PATH="$WORK/asound.conf"
+capture_audio "$WORK/capture.raw"
 
 # Run from a folder with no game files, so only the installed ones can be found.
 cd "$WORK"

@@ -4,31 +4,7 @@
 # contains the sample (at the mixer's half amplitude for a centred sample).
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 
-cat >"$WORK/asound.conf" <<CONF
-pcm.!default {
-    type plug
-    slave {
-        pcm "capture"
-        format S16_LE
-        rate 44100
-        channels 2
-    }
-}
-pcm.capture {
-    type file
-    slave.pcm "sink"
-    file "$WORK/capture.raw"
-    format "raw"
-}
-pcm.sink {
-    type null
-}
-ctl.!default {
-    type hw
-    card 0
-}
-CONF
-export ALSA_CONFIG_PATH="$WORK/asound.conf"
+capture_audio "$WORK/capture.raw"
 
 start_game
 sleep 2

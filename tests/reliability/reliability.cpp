@@ -50,7 +50,9 @@ struct random_match {
 random_match make_match(uint32_t seed, double until_min, double until_max)
 {
     std::mt19937 g(seed);
-    auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+    auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(g);
+    };
     random_match m;
     m.seed = seed;
     m.players = g() % 2 ? 2 : 1;
@@ -124,8 +126,8 @@ pass_watch *watching = nullptr;
 void fault(pass_watch &w, int player, const std::string &what)
 {
     if (!w.fault.empty()) return;
-    w.fault = "player " + std::to_string(player) + "'s collision pass " +
-              std::to_string(w.passes) + ": " + what;
+    w.fault = "player " + std::to_string(player) + "'s collision pass " + std::to_string(w.passes) +
+              ": " + what;
 }
 
 // The end of every collision pass that ran: the pass's character, the pool and the scores.
@@ -162,8 +164,8 @@ void check_pass(int player)
             if (w.y[i] == GROUND_Y && y != GROUND_Y)
                 fault(w, player, e + " left the ground to y = " + std::to_string(y));
             if (y < w.y[i])
-                fault(w, player, e + " moved up from " + std::to_string(w.y[i]) + " to " +
-                                     std::to_string(y));
+                fault(w, player,
+                      e + " moved up from " + std::to_string(w.y[i]) + " to " + std::to_string(y));
             if (w.dead[i] && !dead) fault(w, player, e + " came back to life");
             if (!w.dead[i] && dead) ++w.dead_count;
         } else if (dead) {
@@ -176,15 +178,18 @@ void check_pass(int player)
 
     const s32 k = kills, cm = combo_max, b = bonus_points, c = czas;
     if (k != w.dead_count)
-        fault(w, player, "kills = " + std::to_string(k) + " but " + std::to_string(w.dead_count) +
-                             " activated enemies are dead");
+        fault(w, player,
+              "kills = " + std::to_string(k) + " but " + std::to_string(w.dead_count) +
+                  " activated enemies are dead");
     if (cm < w.combo_max)
-        fault(w, player, "combo_max went down from " + std::to_string(w.combo_max) + " to " +
-                             std::to_string(cm));
+        fault(w, player,
+              "combo_max went down from " + std::to_string(w.combo_max) + " to " +
+                  std::to_string(cm));
     if (b < w.bonus || k < w.kills)
-        fault(w, player, "a score went down (bonus_points " + std::to_string(w.bonus) + " -> " +
-                             std::to_string(b) + ", kills " + std::to_string(w.kills) + " -> " +
-                             std::to_string(k) + "): an overflow");
+        fault(w, player,
+              "a score went down (bonus_points " + std::to_string(w.bonus) + " -> " +
+                  std::to_string(b) + ", kills " + std::to_string(w.kills) + " -> " +
+                  std::to_string(k) + "): an overflow");
     const int64_t coins = (int64_t(k) - c) * cm + b;
     if (coins < INT32_MIN || coins > INT32_MAX)
         fault(w, player, "the coin score " + std::to_string(coins) + " does not fit 32 bits");
@@ -343,7 +348,8 @@ int run_fullpool()
     collision_pass_watch = nullptr;
     const uint64_t idle_calls = vclock::calls(zep_dodaj) - calls_at_full;
     if (fault.empty() && !w.fault.empty()) fault = w.fault;
-    if (fault.empty() && full_at < 0) fault = "the pool never filled: ktory = " + std::to_string(ktory);
+    if (fault.empty() && full_at < 0)
+        fault = "the pool never filled: ktory = " + std::to_string(ktory);
     if (fault.empty() && r.end != END_UNTIL)
         fault = std::string("the match ended by ") + sim_end_name(r.end) + " at " +
                 sim_seconds(r.seconds) + " s, not by the time limit";
@@ -353,10 +359,11 @@ int run_fullpool()
         std::fprintf(stderr, "FAULT in the full-pool match: %s\n", fault.c_str());
         return 1;
     }
-    std::printf("fullpool: ktory reached %d at frame %" PRId64 "; %" PRId64
-                " frames and %" PRIu64 " collision passes with the full pool, %" PRIu64
+    std::printf("fullpool: ktory reached %d at frame %" PRId64 "; %" PRId64 " frames and %" PRIu64
+                " collision passes with the full pool, %" PRIu64
                 " activation ticks that found it full; kills %d\n",
-                int(ktory), full_at, frames_full, w.passes - passes_at_full, idle_calls, int(kills));
+                int(ktory), full_at, frames_full, w.passes - passes_at_full, idle_calls,
+                int(kills));
 
     // The game goes on: an ordinary match follows on the same clock.
     sim_options next;
