@@ -5,7 +5,8 @@
 # scripts/test builds the game twice more, with ThreadSanitizer (build/tsan) and with
 # AddressSanitizer + UndefinedBehaviorSanitizer (build/asan), and passes their folders in
 # HOPLARK_TSAN_BUILD and HOPLARK_ASAN_BUILD; the tests that need them are skipped when
-# they are not given.
+# they are not given. The ASan build is configured with the tests on (the default) only
+# so that it defines hoplark_reliability; scripts/test builds just that and the game there.
 
 # The random-run program: invariants at every collision pass, the soak, the full pool.
 add_executable(hoplark_reliability ${CMAKE_CURRENT_SOURCE_DIR}/reliability/reliability.cpp)

@@ -89,8 +89,9 @@ check_binary "$BIN"
 echo "$kinds kinds of damage refused by $BIN"
 
 if [[ -n "${HOPLARK_ASAN_BUILD:-}" ]]; then
-    export ASAN_OPTIONS="log_path=$WORK/asan:exitcode=66:detect_leaks=1:fast_unwind_on_malloc=0"
-    export LSAN_OPTIONS="suppressions=$(dirname "$0")/../reliability/lsan.supp:print_suppressions=0"
+    # No leak check: at exit it would symbolise stacks from the damaged executable itself,
+    # and the sanitizer's own reader of a cut-short file faults (SIGBUS) and hangs.
+    export ASAN_OPTIONS="log_path=$WORK/asan:exitcode=66:detect_leaks=0"
     export UBSAN_OPTIONS="log_path=$WORK/asan:halt_on_error=1:print_stacktrace=1"
     before=$kinds
     check_binary "$HOPLARK_ASAN_BUILD/hoplark"

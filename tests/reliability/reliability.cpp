@@ -221,7 +221,7 @@ int run_invariants(int n, uint32_t seed, int64_t only)
     collision_pass_watch = check_pass;
     std::mt19937 g(seed);
     uint64_t passes = 0;
-    int ends[5] = {};
+    int ends[5] = {}, bursts = 0, two_player = 0;
     for (int i = 0; i < n; i++) {
         const uint32_t ms = only >= 0 ? uint32_t(only) : uint32_t(g());
         random_match m = make_match(ms, 1, 15);
@@ -240,14 +240,17 @@ int run_invariants(int n, uint32_t seed, int64_t only)
         }
         passes += w.passes;
         ends[r.end]++;
+        bursts += m.burst;
+        two_player += m.players == 2;
         if (only >= 0) break;
     }
     collision_pass_watch = nullptr;
-    std::printf("invariants: %d matches, %" PRIu64
+    const int played = only >= 0 ? 1 : n;
+    std::printf("invariants: %d matches (%d in the clock's burst mode, %d two-player), %" PRIu64
                 " collision passes checked, no fault (ends: escape %d, death %d, coins %d, "
                 "until %d)\n",
-                only >= 0 ? 1 : n, passes, ends[END_ESCAPE], ends[END_DEATH], ends[END_COINS],
-                ends[END_UNTIL]);
+                played, bursts, two_player, passes, ends[END_ESCAPE], ends[END_DEATH],
+                ends[END_COINS], ends[END_UNTIL]);
     return 0;
 }
 

@@ -47,8 +47,11 @@ alive() {
 
 # pause SECONDS: sleeps, fractions allowed.
 pause() { sleep "$1"; }
-# rnd N: a random integer 0 ... N-1.
+# rnd N: a random integer 0 ... N-1, from a seed that the log shows (HOPLARK_PLAY_SEED).
 rnd() { echo $((RANDOM % $1)); }
+play_seed="${HOPLARK_PLAY_SEED:-$$}"
+RANDOM="$play_seed"
+echo "keys drawn from seed $play_seed"
 
 # same A B: two screenshots are identical.
 same() {
