@@ -57,14 +57,13 @@ pixel() {
 # rgb565 R G B: the colour as the game shows it, in the same reduced form.
 rgb565() { echo "$(($1 / 8)) $(($2 / 4)) $(($3 / 8))"; }
 
-# wait_exit SECONDS: waits for the game to end; prints its exit status.
+# wait_exit SECONDS: waits for the game to end and sets EXIT_STATUS to its exit status.
+# Call it directly, not in $(...): only this shell can collect the game's status.
 wait_exit() {
-    local status
     for _ in $(seq $(($1 * 10))); do
         if ! kill -0 "$GAME_PID" 2>/dev/null; then
-            wait "$GAME_PID" && status=0 || status=$?
+            wait "$GAME_PID" && EXIT_STATUS=0 || EXIT_STATUS=$?
             GAME_PID=""
-            echo "$status"
             return 0
         fi
         sleep 0.1

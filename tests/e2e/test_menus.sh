@@ -84,6 +84,6 @@ same "$WORK/main.png" "$WORK/again.png" || fail "Enter on the game-over screen d
 
 for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
 press Return
-status="$(wait_exit 10)"
-[[ "$status" == 0 ]] || fail "exit status $status"
+wait_exit 10
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
 echo "ok"

@@ -94,8 +94,8 @@ press Return
 sleep 0.6
 for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
 press Return
-status="$(wait_exit 10)"
-[[ "$status" == 0 ]] || fail "exit status $status after Exit"
+wait_exit 10
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
 
 apt remove hoplark
 ! installed && [[ ! -e "$GAME" ]] || fail "apt-get remove left the game installed"
