@@ -108,12 +108,13 @@ void index_rebuild(bool move)
         s32 x = zep_x[i];
         if (move) {
             if (y == GROUND_Y) {
+                // Walking directions are random, so the step is computed rather than
+                // branched on; turning, just past an edge, is rare.
                 const flag l = zep_lewo[i];
-                if (l == 0) ++x;
-                if (l == 1) --x;
+                x += s32(l == 0) - s32(l == 1);
                 zep_x[i] = x;
-                if (x > 608) zep_lewo[i] = 1;
-                if (x < 0) zep_lewo[i] = 0;
+                if (x > 608 || x < 0) [[unlikely]]
+                    zep_lewo[i] = flag(x > 608 ? 1 : 0);
             } else {
                 zep_y[i] = ++y;
             }

@@ -127,13 +127,41 @@ static constexpr int OWNER_W = 640 + 31, OWNER_H = 480 + 31;
 static s32 place_owner[OWNER_W * OWNER_H]; // the last enemy seen at each visible place
 static s32 seen_i[zep_ile], seen_place[zep_ile];
 
+// The enemy picture and its mirror image as run-length sprites, made on first use from the
+// picture in use: drawing one copies exactly the pixels draw_sprite (or draw_sprite_h_flip)
+// copies, skipping the mask-colour runs whole instead of testing every pixel. Null when
+// they cannot be made; the frame then draws the picture itself.
+static RLE_SPRITE *enemy_rle(BITMAP *z, bool mirrored)
+{
+    static BITMAP *made_from = nullptr;
+    static RLE_SPRITE *rle[2] = {nullptr, nullptr};
+    if (z != made_from) {
+        for (RLE_SPRITE *&r : rle) {
+            if (r) destroy_rle_sprite(r);
+            r = nullptr;
+        }
+        made_from = z;
+        rle[0] = get_rle_sprite(z);
+        if (BITMAP *flip = create_bitmap_ex(bitmap_color_depth(z), z->w, z->h)) {
+            clear_to_color(flip, bitmap_mask_color(flip));
+            draw_sprite_h_flip(flip, z, 0, 0);
+            rle[1] = get_rle_sprite(flip);
+            destroy_bitmap(flip);
+        }
+    }
+    return rle[mirrored ? 1 : 0];
+}
+
 static void draw_enemies()
 {
     BITMAP *z = bmp(OBJ_ZEPKA);
     const bool mirrored = klatka_g > 5;
     const s32 n = std::min<s32>(ktory, zep_ile);
+    RLE_SPRITE *rle = enemy_rle(z, mirrored);
     auto draw = [&](s32 x, s32 y) {
-        if (mirrored)
+        if (rle)
+            draw_rle_sprite(buffer, rle, x, y);
+        else if (mirrored)
             draw_sprite_h_flip(buffer, z, x, y);
         else
             draw_sprite(buffer, z, x, y);
@@ -173,7 +201,9 @@ void play_frame()
     clear_to_color(punktacja_jk, mask);
 
     clear_bitmap(buffer);
-    draw_sprite(buffer, tlo, 0, 0);
+    // The background holds no mask-colour pixel (sky, bricks and opaque scenery), so a plain
+    // copy draws exactly what a masked sprite draw would, without testing every pixel.
+    blit(tlo, buffer, 0, 0, 0, 0, tlo->w, tlo->h);
 
     // Clouds, each more opaque than the one before: 50, 150 and 250 out of 255.
     BITMAP *cloud = bmp(OBJ_CHMUR);
