@@ -1,0 +1,193 @@
+#!/bin/bash
+# Display and sound faults and key mashing in the real game:
+#  - the X server going away during a match: the game ends at once with a clear message
+#    and a plain exit status, never a hang or a crash signal;
+#  - sound switched off and on repeatedly on the options screen while the "go" sample
+#    plays, with no sound device and with a working one (captured to a file): the game
+#    goes on, plays a match and leaves through Exit with status 0; the working device
+#    plays the "go" sample again after the last switch;
+#  - both players' keys, Up, Down and Escape held and released at random through menus
+#    and matches (seeded by HOPLARK_MASH_SEED, printed): the game stays alive, Escape
+#    and Enter always bring the main menu back, and Exit leaves with status 0.
+# HOPLARK_MASH_SECONDS sets how long the keys are mashed (default 75).
+source "${HOPLARK_E2E_LIB:?}" || exit 1
+
+PRIVATE_X=""
+trap 'cleanup; [[ -n "$PRIVATE_X" ]] && kill "$PRIVATE_X" 2>/dev/null || true' EXIT
+
+# same A B: two screenshots are identical.
+same() {
+    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' \
+        info: 2>/dev/null | tail -n1)" == 0 ]]
+}
+alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during $1"; }
+# signal_free WHAT: EXIT_STATUS is a plain exit, not a death by a signal.
+signal_free() {
+    ((EXIT_STATUS < 128)) || fail "$1: the game died by signal $((EXIT_STATUS - 128))"
+}
+# is_go_heard FILE: the raw capture contains the "go" sample (half amplitude, centred pan)
+# starting at one of its onsets (loud after a quiet stretch).
+is_go_heard() {
+    python3 - "$1" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY'
+import array, sys, wave
+cap = array.array('h'); cap.frombytes(open(sys.argv[1], 'rb').read())
+left = cap[0::2]
+with wave.open(sys.argv[2]) as w:
+    ref = array.array('h'); ref.frombytes(w.readframes(w.getnframes()))
+r0 = next(i for i, x in enumerate(ref) if abs(x) >= 2000)
+n = len(ref) - r0
+onsets, last = [], -10**9
+for i, x in enumerate(left):
+    if abs(x) >= 1000:
+        if i - last > 2000:
+            onsets.append(i)
+        last = i
+def match(c0):
+    best = 0.0
+    for shift in range(-4, 5):
+        pairs = [(ref[r0 + k] / 2.0, left[c0 + shift + k]) for k in range(n)
+                 if 0 <= c0 + shift + k < len(left)]
+        if len(pairs) < 0.9 * n:
+            continue
+        num = sum(a * b for a, b in pairs)
+        den = (sum(a * a for a, _ in pairs) * sum(b * b for _, b in pairs)) ** 0.5
+        best = max(best, num / den if den else 0.0)
+    return best
+sys.exit(0 if any(match(c0) > 0.95 for c0 in onsets) else 1)
+PY
+}
+
+# --- The X server goes away during a match --------------------------------------------
+fdfile="$WORK/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+PRIVATE_X=$!
+for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
+[[ -s "$fdfile" ]] || fail "the private X server did not start"
+shared_display="$DISPLAY"
+export DISPLAY=":$(head -n1 "$fdfile")"
+start_game
+press Return; sleep 1 # 1 Player
+press Left 0.3
+alive "a match on the private X server"
+kill "$PRIVATE_X" # the server shuts down and closes every connection
+wait "$PRIVATE_X" 2>/dev/null || true
+PRIVATE_X=""
+wait_exit 5
+signal_free "X server gone"
+((EXIT_STATUS != 0)) || fail "the game reported success after losing its X server"
+grep -qi "connection.*broken\|I/O error" "$WORK/stderr" ||
+    fail "no message about the lost X connection"
+echo "X server gone: exit status $EXIT_STATUS, message: $(grep -i -m1 'broken\|I/O error' "$WORK/stderr")"
+export DISPLAY="$shared_display"
+
+# --- Sound switched off and on, then a match and Exit ------------------------------------
+# toggle_sound_and_play: from the main menu ("1 Player" highlighted), Options, six switches
+# of the sound item (the options screen opens on it) while the "go" sample still plays,
+# Back, a match, Escape, the game-over screen for WAIT seconds (default 0.5), Enter, and
+# the next match's main menu.
+toggle_sound_and_play() {
+    press Down; sleep 0.3; press Down; sleep 0.3
+    press Return; sleep 0.3
+    for _ in 1 2 3 4 5 6; do press Return; sleep 0.25; done
+    alive "the sound switches"
+    press Down; sleep 0.3 # Back
+    press Return; sleep 0.4
+    press Return; sleep 1.5 # 1 Player
+    press Left 0.4; press d 0.3
+    alive "a match after the sound switches"
+    press Escape 0.1; sleep "${1:-0.5}"
+    press Return; sleep 1.5
+    alive "the game-over screen"
+}
+# to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6).
+to_first_item() {
+    for _ in 1 2 3 4 5 6 7; do
+        shot "$WORK/now.png"
+        same "$WORK/menu.png" "$WORK/now.png" && return 0
+        press Down; sleep 0.3
+    done
+    return 1
+}
+
+# exit_game WHAT: back to "1 Player" in the main menu, then Up highlights Exit.
+exit_game() {
+    to_first_item || fail "$1: the main menu did not come back with 1 Player highlighted"
+    press Up; sleep 0.3
+    press Return
+    wait_exit 10
+    signal_free "$1"
+    [[ "$EXIT_STATUS" == 0 ]] || fail "$1: exit status $EXIT_STATUS after Exit"
+}
+
+# No sound device (none here unless ALSA is pointed elsewhere).
+start_game
+shot "$WORK/menu.png"
+toggle_sound_and_play
+exit_game "no sound device"
+echo "no sound device: sound switched 6 times, a match played, Exit status 0"
+
+# A working device: the output is captured to a file. The capture is reopened each time
+# the sound is switched on, so what it holds at the end comes from after the last switch:
+# the "go" sample of the next match, played after the closing tune (about 6 s) is over.
+capture_audio "$WORK/capture.raw"
+start_game
+shot "$WORK/menu.png"
+toggle_sound_and_play 7.5
+exit_game "captured sound"
+unset ALSA_CONFIG_PATH
+[[ -s "$WORK/capture.raw" ]] || fail "no audio captured after the sound switches"
+is_go_heard "$WORK/capture.raw" || fail "the go sample was not heard after the sound came back on"
+echo "captured sound: sound switched 6 times, go heard afterwards, Exit status 0"
+
+# --- Key mashing --------------------------------------------------------------------------
+seed="${HOPLARK_MASH_SEED:-$$}"
+RANDOM="$seed"
+echo "keys drawn from seed $seed (HOPLARK_MASH_SEED)"
+rnd() { echo $((RANDOM % $1)); }
+
+declare -A held=()
+# mash SECONDS KEY...: holds and releases the keys at random, then releases them all.
+mash() {
+    local until=$((SECONDS + $1)) k
+    shift
+    local keys=("$@")
+    while ((SECONDS < until)); do
+        k="${keys[$(rnd ${#keys[@]})]}"
+        if [[ -n "${held[$k]:-}" ]]; then
+            xdotool keyup --window "$WID" "$k" 2>/dev/null || true
+            unset "held[$k]"
+        else
+            xdotool keydown --window "$WID" "$k" 2>/dev/null || true
+            held[$k]=1
+        fi
+        sleep "0.0$(rnd 9)$(rnd 10)"
+    done
+    for k in "${!held[@]}"; do xdotool keyup --window "$WID" "$k" 2>/dev/null || true; done
+    held=()
+    sleep 0.3
+}
+start_game
+shot "$WORK/menu.png"
+seconds="${HOPLARK_MASH_SECONDS:-75}"
+start=$SECONDS
+matches=0
+while ((SECONDS - start < seconds)); do
+    # The main menu: Up, Down and Escape at random (Enter could pick Exit or switch to
+    # full screen, so the menus are left by plain keys).
+    mash $((1 + $(rnd 2))) Up Down Escape
+    alive "the main menu (seed $seed)"
+    to_first_item || fail "the main menu did not come back with 1 Player highlighted (seed $seed)"
+    # 1 Player or 2 Players, then every playing key of both players and Escape.
+    if (($(rnd 2))); then press Down; sleep 0.3; fi
+    press Return; sleep 0.5
+    mash $((3 + $(rnd 6))) Left Right Up Down a d w s Escape
+    alive "a match (seed $seed)"
+    # Escape ends the match if it still runs; Enter leaves the game-over screen.
+    press Escape 0.1; sleep 0.5
+    press Return; sleep 0.7
+    alive "the game-over screen (seed $seed)"
+    matches=$((matches + 1))
+done
+exit_game "key mashing (seed $seed)"
+echo "key mashing: $matches matches in $((SECONDS - start)) s, Exit status 0"
+echo "ok"
