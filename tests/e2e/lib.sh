@@ -43,6 +43,39 @@ press() {
     xdotool keyup --window "$WID" "$1" 2>/dev/null || true # the game may be gone
 }
 
+# exit_game: from the main menu with "1 Player" highlighted, Down five times to "Exit" and
+# Enter; the game must end with status 0.
+exit_game() {
+    for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
+    press Return
+    wait_exit 10
+    [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
+}
+
+# rnd N: a random integer 0 ... N-1 (seed RANDOM first to make a run repeatable).
+rnd() { echo $((RANDOM % $1)); }
+
+# mash SECONDS KEY...: holds and releases the keys at random, then releases them all.
+mash() {
+    local until=$((SECONDS + $1)) k
+    shift
+    local keys=("$@")
+    local -A held=()
+    while ((SECONDS < until)); do
+        k="${keys[$(rnd ${#keys[@]})]}"
+        if [[ -n "${held[$k]:-}" ]]; then
+            xdotool keyup --window "$WID" "$k" 2>/dev/null || true
+            unset "held[$k]"
+        else
+            xdotool keydown --window "$WID" "$k" 2>/dev/null || true
+            held[$k]=1
+        fi
+        sleep "0.0$(rnd 9)$(rnd 10)"
+    done
+    for k in "${!held[@]}"; do xdotool keyup --window "$WID" "$k" 2>/dev/null || true; done
+    sleep 0.3
+}
+
 # shot FILE: a screenshot of the game's window as PNG.
 shot() {
     xwd -id "$WID" -silent | /usr/bin/convert xwd:- "$1"

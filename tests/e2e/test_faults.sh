@@ -109,8 +109,8 @@ to_first_item() {
     return 1
 }
 
-# exit_game WHAT: back to "1 Player" in the main menu, then Up highlights Exit.
-exit_game() {
+# leave_checked WHAT: back to "1 Player" in the main menu, then Up highlights Exit.
+leave_checked() {
     to_first_item || fail "$1: the main menu did not come back with 1 Player highlighted"
     press Up; sleep 0.3
     press Return
@@ -123,7 +123,7 @@ exit_game() {
 start_game
 shot "$WORK/menu.png"
 toggle_sound_and_play
-exit_game "no sound device"
+leave_checked "no sound device"
 echo "no sound device: sound switched 6 times, a match played, Exit status 0"
 
 # A working device: the output is captured to a file. The capture is reopened each time
@@ -133,7 +133,7 @@ capture_audio "$WORK/capture.raw"
 start_game
 shot "$WORK/menu.png"
 toggle_sound_and_play 7.5
-exit_game "captured sound"
+leave_checked "captured sound"
 unset ALSA_CONFIG_PATH
 [[ -s "$WORK/capture.raw" ]] || fail "no audio captured after the sound switches"
 is_go_heard "$WORK/capture.raw" || fail "the go sample was not heard after the sound came back on"
@@ -143,29 +143,7 @@ echo "captured sound: sound switched 6 times, go heard afterwards, Exit status 0
 seed="${HOPLARK_MASH_SEED:-$$}"
 RANDOM="$seed"
 echo "keys drawn from seed $seed (HOPLARK_MASH_SEED)"
-rnd() { echo $((RANDOM % $1)); }
 
-declare -A held=()
-# mash SECONDS KEY...: holds and releases the keys at random, then releases them all.
-mash() {
-    local until=$((SECONDS + $1)) k
-    shift
-    local keys=("$@")
-    while ((SECONDS < until)); do
-        k="${keys[$(rnd ${#keys[@]})]}"
-        if [[ -n "${held[$k]:-}" ]]; then
-            xdotool keyup --window "$WID" "$k" 2>/dev/null || true
-            unset "held[$k]"
-        else
-            xdotool keydown --window "$WID" "$k" 2>/dev/null || true
-            held[$k]=1
-        fi
-        sleep "0.0$(rnd 9)$(rnd 10)"
-    done
-    for k in "${!held[@]}"; do xdotool keyup --window "$WID" "$k" 2>/dev/null || true; done
-    held=()
-    sleep 0.3
-}
 start_game
 shot "$WORK/menu.png"
 seconds="${HOPLARK_MASH_SECONDS:-75}"
@@ -188,6 +166,6 @@ while ((SECONDS - start < seconds)); do
     alive "the game-over screen (seed $seed)"
     matches=$((matches + 1))
 done
-exit_game "key mashing (seed $seed)"
+leave_checked "key mashing (seed $seed)"
 echo "key mashing: $matches matches in $((SECONDS - start)) s, Exit status 0"
 echo "ok"

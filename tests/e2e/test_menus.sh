@@ -82,8 +82,5 @@ press Return; sleep 0.6
 root "$WORK/again.png"
 same "$WORK/main.png" "$WORK/again.png" || fail "Enter on the game-over screen did not bring the main menu back"
 
-for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
-press Return
-wait_exit 10
-[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
+exit_game
 echo "ok"

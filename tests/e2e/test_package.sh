@@ -92,10 +92,7 @@ press Escape
 sleep 0.5
 press Return
 sleep 0.6
-for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
-press Return
-wait_exit 10
-[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
+exit_game
 
 apt remove hoplark
 ! installed && [[ ! -e "$GAME" ]] || fail "apt-get remove left the game installed"

@@ -8,11 +8,7 @@ capture_audio "$WORK/capture.raw"
 
 start_game
 sleep 2
-press Down; sleep 0.3; press Down; sleep 0.3; press Down; sleep 0.3
-press Down; sleep 0.3; press Down; sleep 0.3
-press Return
-wait_exit 10
-[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS"
+exit_game
 [[ -s "$WORK/capture.raw" ]] || fail "no audio was captured (the game found no sound device)"
 
 python3 - "$WORK/capture.raw" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY' || fail "the go sample was not heard"

@@ -44,8 +44,5 @@ shot "$WORK/over.png"
 # Back to the menu, then Down five times to Exit.
 press Return
 sleep 0.6
-for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
-press Return
-wait_exit 10
-[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
+exit_game
 echo "ok"

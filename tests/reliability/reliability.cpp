@@ -320,10 +320,10 @@ int run_fullpool()
     o.players = 1;
     o.seed = 7;
     o.until = 3;
-    for (const char *spec : {"czas=4999999", "bonus_points=6000000", "tav_x=400"}) {
+    for (const char *setting : {"czas=4999999", "bonus_points=6000000", "tav_x=400"}) {
         sim_setting s;
         std::string why;
-        if (!sim_parse_set(spec, &s, &why)) {
+        if (!sim_parse_set(setting, &s, &why)) {
             std::fprintf(stderr, "hoplark_reliability: %s\n", why.c_str());
             return 1;
         }

@@ -47,8 +47,7 @@ alive() {
 
 # pause SECONDS: sleeps, fractions allowed.
 pause() { sleep "$1"; }
-# rnd N: a random integer 0 ... N-1, from a seed that the log shows (HOPLARK_PLAY_SEED).
-rnd() { echo $((RANDOM % $1)); }
+# Keys are drawn by rnd from a seed that the log shows (HOPLARK_PLAY_SEED).
 play_seed="${HOPLARK_PLAY_SEED:-$$}"
 RANDOM="$play_seed"
 echo "keys drawn from seed $play_seed"
@@ -88,21 +87,7 @@ while ((SECONDS - start < seconds)); do
     # "2 Players", then random keys held and released for both players.
     press Down; pause 0.3
     press Return; pause 0.5
-    play_until=$((SECONDS + 3 + $(rnd 8)))
-    declare -A held=()
-    while ((SECONDS < play_until)); do
-        k="${keys[$(rnd 6)]}"
-        if [[ -n "${held[$k]:-}" ]]; then
-            xdotool keyup --window "$WID" "$k" 2>/dev/null || true
-            unset "held[$k]"
-        else
-            xdotool keydown --window "$WID" "$k" 2>/dev/null || true
-            held[$k]=1
-        fi
-        pause "0.0$(rnd 9)$(rnd 10)"
-    done
-    for k in "${!held[@]}"; do xdotool keyup --window "$WID" "$k" 2>/dev/null || true; done
-    unset held
+    mash $((3 + $(rnd 8))) "${keys[@]}"
     alive "a match"
     shot "$WORK/play.png"
     same "$WORK/menu.png" "$WORK/play.png" && fail "match $((matches + 1)) shows the main menu, not play"
