@@ -136,6 +136,9 @@ template <bool REF> void walk(benchmark::State &st)
 template <bool REF> void frame(benchmark::State &st)
 {
     crowd(s32(st.range(0)), 1, 300, 150);
+    // In play the walk tick and the passes keep the game's index of the crowd up to date;
+    // one pass (the character in the air, touching nothing) brings it up to this crowd.
+    if (!REF) kolizje_tavek();
     for (auto _ : st) {
         tav_zyje = 1;
         REF ? ref_play_frame() : play_frame();

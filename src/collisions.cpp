@@ -37,6 +37,7 @@ static void stomp(pass_actor &a, s32 i)
 {
     const s32 zy = zep_y[i];
     zep_zyje[i] = 0;
+    zep_killed(i);
     ++kills;
     a.phase = 25; // bounce
     ++combo;

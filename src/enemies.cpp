@@ -64,109 +64,225 @@ void spawn_retime()
 // ---- the index of live enemies ----------------------------------------------------------
 //
 // A crowded match has tens of thousands of activated enemies, most of them dead or far
-// from the characters, while a pass runs over a thousand times a second. The walk tick,
-// which visits every live enemy anyway, rebuilds an index of where they are: the live ones
-// in increasing number, the falling ones, and those on the ground sorted by x. Between two
-// walk ticks nothing moves, so a pass asks the index for the few enemies near its character.
-// Enemies activated since the last walk tick are kept in a short list of their own; a stomp
-// only clears an alive flag, which every reader of the index tests. All of it lives on the
-// timer thread; the main thread only marks it stale.
+// from the characters, while a pass runs over a thousand times a second. The passes ask an
+// index for the few live enemies near their character instead, and the frame asks it who
+// stands on the ground at each place.
+//
+// Enemies on the ground near the screen are filed in lists by place and kind: walking right,
+// walking left, or standing (a direction that is neither). Every enemy of one list stands
+// at the same x and makes the same step, so a walk tick moves a whole list by renumbering,
+// not by touching its enemies: a list of walkers to the right is filed under x minus the
+// number of walk ticks so far, a list of walkers to the left under x plus it. Only the lists
+// that turn at an edge, the falling enemies and those still walking in from far out are
+// looked at one by one. Killed enemies leave their list when a pass next walks through it.
+//
+// The lists live on the timer thread (all of the index is built and read there, except the
+// published owners); the main thread only marks the index stale, and reads the owners.
 
 namespace
 {
 // Below this many activated enemies the plain loops are the cheapest, and the index is
 // not kept.
 constexpr s32 INDEX_FROM = 64;
-// Enemies on the ground with x in [WIN_LO, WIN_HI) are sorted by x one pixel wide; the
-// rest of them (still walking in from far out) are listed apart.
+// Ground enemies with x in [WIN_LO, WIN_HI) are filed by place; the rest of them (still
+// walking in from far out, never on the screen) are listed apart. A list's key is its x
+// shifted by the tick count, modulo SLOTS: SLOTS is wider than the window, so the lists of
+// one kind in the window never share a slot.
 constexpr s32 WIN_LO = -128, WIN_HI = 768;
-constexpr s32 WIN = WIN_HI - WIN_LO;
+constexpr uint32_t SLOTS = 1024;
+static_assert(SLOTS >= uint32_t(WIN_HI - WIN_LO) && (SLOTS & (SLOTS - 1)) == 0);
+constexpr int RIGHT = 0, LEFT = 1, STANDING = 2;
 
 std::atomic<bool> idx_stale{true};
-s32 idx_synced;                // enemies 1 ... idx_synced have been taken in
-s32 live[zep_ile], n_live;     // live enemies, increasing number (killed ones until a rebuild)
-s32 fall[zep_ile], n_fall;     // falling enemies at the last rebuild, increasing number
-s32 far_out[zep_ile], n_far;   // ground enemies outside the window, increasing number
-s32 recent[zep_ile], n_recent; // taken in since the last rebuild, increasing number
-s32 ground[zep_ile];           // ground enemies in the window, by x, then by number
-s32 ground_start[WIN + 1];     // ground[ground_start[x - WIN_LO] ...] are those at x
-s32 scratch_i[zep_ile], scratch_x[zep_ile];
+s32 idx_synced;                     // enemies 1 ... idx_synced have been taken in
+uint32_t ticks;                     // walk ticks since the index was started
+s32 head[3][SLOTS], tail[3][SLOTS]; // first and last enemy of each list, 0 when empty
+s32 top[3][SLOTS];                  // the highest-numbered live enemy of each list
+s32 next_in_list[zep_ile + 1];
+s32 fall[zep_ile], n_fall;   // falling enemies
+s32 far_out[zep_ile], n_far; // ground enemies outside the window
 s32 near_out[zep_ile];
 
-// Files the live enemies by place, dropping the dead; with move set, first makes the walk
-// tick's step for each, exactly as the plain loop does.
-void index_rebuild(bool move)
+// Published for the frame on the main thread: the highest-numbered live enemy on the
+// ground at each x of the window, for enemies 1 ... owners_for (0: not published).
+relaxed<s32> ground_owner[WIN_HI - WIN_LO];
+std::atomic<s32> owners_for{0};
+
+int kind_of(flag lewo)
 {
-    s32 k = 0, n_ground = 0;
-    n_fall = n_far = n_recent = 0;
-    std::fill(ground_start, ground_start + WIN + 1, 0);
-    for (s32 j = 0; j < n_live; j++) {
-        const s32 i = live[j];
-        if (zep_zyje[i] == 0) continue;
-        live[k++] = i;
-        s32 y = zep_y[i];
-        s32 x = zep_x[i];
-        if (move) {
-            if (y == GROUND_Y) {
-                // Walking directions are random, so the step is computed rather than
-                // branched on; turning, just past an edge, is rare.
-                const flag l = zep_lewo[i];
-                x += s32(l == 0) - s32(l == 1);
-                zep_x[i] = x;
-                if (x > 608 || x < 0) [[unlikely]]
-                    zep_lewo[i] = flag(x > 608 ? 1 : 0);
-            } else {
-                zep_y[i] = ++y;
-            }
-        }
-        if (y != GROUND_Y) {
-            fall[n_fall++] = i;
-        } else if (x >= WIN_LO && x < WIN_HI) {
-            scratch_i[n_ground] = i;
-            scratch_x[n_ground++] = x;
-            ground_start[x - WIN_LO + 1]++;
+    return lewo <= 1 ? lewo : STANDING;
+}
+
+uint32_t slot(int kind, s32 x)
+{
+    const uint32_t u = uint32_t(x);
+    return (kind == RIGHT ? u - ticks : kind == LEFT ? u + ticks : u) & (SLOTS - 1);
+}
+
+void publish(s32 x)
+{
+    s32 o = 0;
+    for (int k = 0; k < 3; k++) o = std::max(o, top[k][slot(k, x)]);
+    ground_owner[x - WIN_LO] = o;
+}
+
+// Files enemy i by where it is now.
+void take_in(s32 i)
+{
+    const s32 x = zep_x[i];
+    if (zep_y[i] != GROUND_Y) {
+        fall[n_fall++] = i;
+    } else if (x >= WIN_LO && x < WIN_HI) {
+        const int k = kind_of(zep_lewo[i]);
+        const uint32_t s = slot(k, x);
+        next_in_list[i] = 0;
+        if (head[k][s] == 0)
+            head[k][s] = i;
+        else
+            next_in_list[tail[k][s]] = i;
+        tail[k][s] = i;
+        top[k][s] = std::max(top[k][s], i);
+        publish(x);
+    } else {
+        far_out[n_far++] = i;
+    }
+}
+
+// Walks one list, dropping the killed; appends the live ones to out (if given) and brings
+// the list's highest number up to date.
+s32 *sweep(int k, uint32_t s, s32 *out)
+{
+    s32 prev = 0, hi = 0;
+    for (s32 i = head[k][s]; i != 0; i = next_in_list[i]) {
+        if (zep_zyje[i] != 0) {
+            if (out) *out++ = i;
+            hi = std::max(hi, i);
+            prev = i;
+        } else if (prev == 0) {
+            head[k][s] = next_in_list[i];
         } else {
-            far_out[n_far++] = i;
+            next_in_list[prev] = next_in_list[i];
         }
     }
-    n_live = k;
-    for (s32 b = 0; b < WIN; b++) ground_start[b + 1] += ground_start[b];
-    // ground_start[b] now counts those left of b; fill in order, keeping numbers rising.
-    for (s32 g = 0; g < n_ground; g++) ground[ground_start[scratch_x[g] - WIN_LO]++] = scratch_i[g];
-    for (s32 b = WIN; b > 0; b--) ground_start[b] = ground_start[b - 1];
-    ground_start[0] = 0;
+    if (prev != 0)
+        tail[k][s] = prev;
+    else
+        head[k][s] = 0;
+    top[k][s] = hi;
+    return out;
+}
+
+// Moves the whole list of kind `from` at x to the end of the list of kind `to` there.
+void turn_list(int from, int to, s32 x)
+{
+    const uint32_t a = slot(from, x), b = slot(to, x);
+    if (head[from][a] == 0) return;
+    if (head[to][b] == 0)
+        head[to][b] = head[from][a];
+    else
+        next_in_list[tail[to][b]] = head[from][a];
+    tail[to][b] = tail[from][a];
+    top[to][b] = std::max(top[to][b], top[from][a]);
+    head[from][a] = top[from][a] = 0;
+}
+
+void publish_all()
+{
+    for (s32 x = WIN_LO; x < WIN_HI; x++) publish(x);
 }
 
 // Brings the index up to enemies 1 ... n. False when the index is not in use.
 bool index_sync(s32 n)
 {
     if (n < INDEX_FROM) {
-        if (!idx_stale.load(std::memory_order_relaxed))
-            idx_stale.store(true, std::memory_order_relaxed);
+        if (!idx_stale.load(std::memory_order_relaxed)) zep_index_reset();
         return false;
     }
+    s32 from = idx_synced + 1;
     if (idx_stale.load(std::memory_order_relaxed) || n < idx_synced) {
         idx_stale.store(false, std::memory_order_relaxed);
-        n_live = 0;
-        for (s32 i = 1; i <= n; i++)
-            if (zep_zyje[i] != 0) live[n_live++] = i;
-        idx_synced = n;
-        index_rebuild(false);
-        return true;
+        owners_for.store(0, std::memory_order_relaxed);
+        std::fill(&head[0][0], &head[0][0] + 3 * SLOTS, 0);
+        std::fill(&top[0][0], &top[0][0] + 3 * SLOTS, 0);
+        n_fall = n_far = 0;
+        from = 1;
+        publish_all();
     }
-    for (s32 i = idx_synced + 1; i <= n; i++) {
-        if (zep_zyje[i] == 0) continue;
-        live[n_live++] = i;
-        recent[n_recent++] = i;
-    }
+    for (s32 i = from; i <= n; i++)
+        if (zep_zyje[i] != 0) take_in(i);
     idx_synced = n;
+    owners_for.store(n, std::memory_order_release);
     return true;
+}
+
+// The index's part of a walk tick, after every live enemy has made its step: the lists
+// follow their enemies, those that went past an edge turn, and enemies that landed or
+// walked into the window are filed by place.
+void index_after_walk()
+{
+    ticks++;
+    for (s32 x = 609; x < WIN_HI; x++) {
+        turn_list(RIGHT, LEFT, x);
+        turn_list(STANDING, LEFT, x);
+    }
+    for (s32 x = WIN_LO; x < 0; x++) {
+        turn_list(LEFT, RIGHT, x);
+        turn_list(STANDING, RIGHT, x);
+    }
+
+    s32 k = 0;
+    for (s32 j = 0; j < n_fall; j++) {
+        const s32 i = fall[j];
+        if (zep_zyje[i] == 0) continue;
+        if (zep_y[i] == GROUND_Y)
+            take_in(i);
+        else
+            fall[k++] = i;
+    }
+    n_fall = k;
+
+    k = 0;
+    for (s32 j = 0; j < n_far; j++) {
+        const s32 i = far_out[j];
+        if (zep_zyje[i] == 0) continue;
+        const s32 x = zep_x[i];
+        if (x >= WIN_LO && x < WIN_HI)
+            take_in(i); // into the list of its place
+        else
+            far_out[k++] = i;
+    }
+    n_far = k;
+    publish_all();
 }
 } // namespace
 
 void zep_index_reset()
 {
+    owners_for.store(0, std::memory_order_relaxed);
     idx_stale.store(true, std::memory_order_relaxed);
+}
+
+void zep_killed(s32 i)
+{
+    if (idx_stale.load(std::memory_order_relaxed) || i > idx_synced) return;
+    const s32 x = zep_x[i];
+    if (zep_y[i] != GROUND_Y || x < WIN_LO || x >= WIN_HI) return;
+    const int k = kind_of(zep_lewo[i]);
+    const uint32_t s = slot(k, x);
+    if (top[k][s] != i) return;
+    sweep(k, s, nullptr);
+    publish(x);
+}
+
+s32 zep_ground_filed(s32 n, s32 x0, s32 x1)
+{
+    if (n < INDEX_FROM || x0 < WIN_LO || x1 >= WIN_HI) return 0;
+    return std::min(n, owners_for.load(std::memory_order_acquire));
+}
+
+s32 zep_ground_owner(s32 x)
+{
+    return ground_owner[x - WIN_LO];
 }
 
 const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count)
@@ -178,24 +294,23 @@ const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count)
         const s32 zx = zep_x[i], zy = zep_y[i];
         return zx >= xl && zx <= xh && zy >= yl && zy <= yh;
     };
-    s32 m = 0;
+    s32 *out = near_out;
     if (GROUND_Y >= yl && GROUND_Y <= yh) {
-        const int64_t lo = std::max<int64_t>(xl, WIN_LO), hi = std::min<int64_t>(xh, WIN_HI - 1);
-        for (int64_t b = lo; b <= hi; b++) {
-            for (s32 g = ground_start[b - WIN_LO]; g < ground_start[b - WIN_LO + 1]; g++)
-                if (zep_zyje[ground[g]] != 0) near_out[m++] = ground[g];
+        const s32 lo = s32(std::max<int64_t>(xl, WIN_LO));
+        const s32 hi = s32(std::min<int64_t>(xh, WIN_HI - 1));
+        for (s32 b = lo; b <= hi; b++) {
+            for (int k = 0; k < 3; k++) out = sweep(k, slot(k, b), out);
+            publish(b);
         }
         if (xl < WIN_LO || xh >= WIN_HI) {
             for (s32 j = 0; j < n_far; j++)
-                if (zep_zyje[far_out[j]] != 0 && in_box(far_out[j])) near_out[m++] = far_out[j];
+                if (zep_zyje[far_out[j]] != 0 && in_box(far_out[j])) *out++ = far_out[j];
         }
     }
     for (s32 j = 0; j < n_fall; j++)
-        if (zep_zyje[fall[j]] != 0 && in_box(fall[j])) near_out[m++] = fall[j];
-    for (s32 j = 0; j < n_recent; j++)
-        if (zep_zyje[recent[j]] != 0 && in_box(recent[j])) near_out[m++] = recent[j];
-    std::sort(near_out, near_out + m);
-    *count = m;
+        if (zep_zyje[fall[j]] != 0 && in_box(fall[j])) *out++ = fall[j];
+    std::sort(near_out, out);
+    *count = s32(out - near_out);
     return near_out;
 }
 
@@ -207,21 +322,23 @@ void go_zepka()
     if (klatka_g > 10) klatka_g = 0;
 
     const s32 n = ktory;
-    if (index_sync(n)) {
-        index_rebuild(true); // the same steps, live enemies only
-    } else {
-        for (s32 i = 1; i <= n; i++) {
-            if (zep_zyje[i] == 0) continue;
-            if (zep_y[i] == GROUND_Y) {
-                if (zep_lewo[i] == 0) ++zep_x[i];
-                if (zep_lewo[i] == 1) --zep_x[i];
-                if (zep_x[i] > 608) zep_lewo[i] = 1;
-                if (zep_x[i] < 0) zep_lewo[i] = 0;
-            } else {
-                ++zep_y[i];
-            }
+    const bool indexed = index_sync(n);
+    for (s32 i = 1; i <= n; i++) {
+        if (zep_zyje[i] == 0) continue;
+        const s32 y = zep_y[i];
+        if (y == GROUND_Y) {
+            // Walking directions are random, so the step is computed rather than branched
+            // on; turning, just past an edge, is rare.
+            const flag l = zep_lewo[i];
+            const s32 x = zep_x[i] + s32(l == 0) - s32(l == 1);
+            zep_x[i] = x;
+            if (x > 608 || x < 0) [[unlikely]]
+                zep_lewo[i] = flag(x > 608 ? 1 : 0);
+        } else {
+            zep_y[i] = y + 1;
         }
     }
+    if (indexed) index_after_walk();
 
     kolizje_tavek();
     kolizje_fenlo();

@@ -42,7 +42,8 @@ template <typename T> class relaxed
     T update_max(T x) noexcept
     {
         T cur = get();
-        while (cur < x && !v_.compare_exchange_weak(cur, x, std::memory_order_relaxed)) {}
+        while (cur < x && !v_.compare_exchange_weak(cur, x, std::memory_order_relaxed)) {
+        }
         return cur < x ? x : cur;
     }
     // Lowers a positive value by one, never below 0; returns the value now held.
@@ -175,8 +176,14 @@ extern BITMAP *buffer, *tlo;
 extern BITMAP *punktacja_mjk, *punktacja_mk, *punktacja_jk;
 
 // Archive objects by number.
-inline BITMAP *bmp(int k) { return static_cast<BITMAP *>(data[k].dat); }
-inline FONT *fnt(int k) { return static_cast<FONT *>(data[k].dat); }
+inline BITMAP *bmp(int k)
+{
+    return static_cast<BITMAP *>(data[k].dat);
+}
+inline FONT *fnt(int k)
+{
+    return static_cast<FONT *>(data[k].dat);
+}
 
 // ---- state.cpp ----------------------------------------------------------------------------
 
@@ -192,7 +199,7 @@ int mask_color();
 
 // ---- timers.cpp ---------------------------------------------------------------------------
 
-void czas_dodaj();      // time tick
+void czas_dodaj();        // time tick
 void timers_play_start(); // installs the seven play-start timers in their order
 void timers_play_end();   // removes the six end-of-play timers, control tick first
 
@@ -205,10 +212,10 @@ s32 jump_period(s32 phase);
 
 // ---- enemies.cpp --------------------------------------------------------------------------
 
-void zep_layout();    // pool layout, a step of the match reset
-void zep_dodaj();     // activation tick
-void go_zepka();      // walk tick
-void spawn_retime();  // frame step 13
+void zep_layout();   // pool layout, a step of the match reset
+void zep_dodaj();    // activation tick
+void go_zepka();     // walk tick
+void spawn_retime(); // frame step 13
 // The walk tick and the passes keep an index of the live enemies by place, built from the
 // pool as they find it once 64 or more enemies are in play. The pool layout marks it stale;
 // any other code that writes zep_* or ktory directly (tests, benchmarks) while 64 or more
@@ -219,6 +226,14 @@ void zep_index_reset();
 // touch a character there, in increasing number; *count of them. Null when the index is
 // not in use (a small pool): the pass then visits every enemy. Timer thread only.
 const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count);
+// A pass's stomp has just killed enemy i. Timer thread only.
+void zep_killed(s32 i);
+// For the frame, on the main thread, drawing enemies 1 ... n: when the index is in use and
+// covers the ground places x0 ... x1, how many of enemies 1 ... n it has filed (enemies
+// 1 ... that number), else 0; and for such an x, the highest-numbered live enemy among them
+// on the ground there (0 if none).
+s32 zep_ground_filed(s32 n, s32 x0, s32 x1);
+s32 zep_ground_owner(s32 x);
 
 // ---- collisions.cpp -----------------------------------------------------------------------
 
@@ -227,6 +242,10 @@ void kolizje_fenlo();
 // Called at the end of every collision pass that got past its opening test, with the
 // pass's player (1 or 2); null in the game, set by checks that watch every pass.
 extern void (*collision_pass_watch)(int player);
+
+// ---- crowd.cpp ----------------------------------------------------------------------------
+
+void draw_enemies(); // frame step 15: every live enemy into buffer
 
 // ---- scene.cpp ----------------------------------------------------------------------------
 
@@ -241,13 +260,13 @@ void compose_background();
 // ---- menus.cpp ----------------------------------------------------------------------------
 
 enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
-menu_result menu_pass();     // one pass of the menu loop
-bool menu_enter(s32 item);   // the Enter action of an item; false for Exit
-void game_over_pass();       // one pass of the game-over screen
+menu_result menu_pass();   // one pass of the menu loop
+bool menu_enter(s32 item); // the Enter action of an item; false for Exit
+void game_over_pass();     // one pass of the game-over screen
 
 // ---- match.cpp: the steps of a match, shared by the game and the simulator -----------------
 
-bool match_begin();     // popups, reset, layouts, "go"; false: out of memory
-void play_start();      // timers, tune, entry phases, first enemy
-bool play_continues();  // the play loop's test
-void play_end();        // tunes and timer removal
+bool match_begin();    // popups, reset, layouts, "go"; false: out of memory
+void play_start();     // timers, tune, entry phases, first enemy
+bool play_continues(); // the play loop's test
+void play_end();       // tunes and timer removal
