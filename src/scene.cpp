@@ -91,10 +91,12 @@ static void text(BITMAP *b, FONT *f, int x, int y, const char *s)
     textprintf_ex(b, f, x, y, -1, -1, "%s", s);
 }
 
-// A popup: its text (the record form in the highlight font) rendered into its own bitmap
-// and laid translucently over the frame.
+// A popup: its text (the record form in the highlight font) rendered afresh into its own
+// bitmap and laid translucently over the frame. Nothing else reads the popup bitmaps, so
+// one that does not show is left as it is.
 static void popup(BITMAP *pop, s32 opacity, bool record, const char *s, int x, int y)
 {
+    clear_to_color(pop, mask_color());
     text(pop, fnt(record ? OBJ_FONT1 : OBJ_FONT2), 0, 0, s);
     set_trans_blender(0, 0, 0, opacity);
     draw_trans_sprite(buffer, pop, x, y);
@@ -120,16 +122,10 @@ static void number(int x, int y, s32 v)
 // One frame of play, on the main thread, called by the play loop as often as it can.
 void play_frame()
 {
-    const int mask = mask_color();
-
-    // The popups are written afresh on every frame they show.
-    clear_to_color(punktacja_mjk, mask);
-    clear_to_color(punktacja_mk, mask);
-    clear_to_color(punktacja_jk, mask);
-
-    clear_bitmap(buffer);
     // The background holds no mask-colour pixel (sky, bricks and opaque scenery), so a plain
-    // copy draws exactly what a masked sprite draw would, without testing every pixel.
+    // copy draws exactly what a masked sprite draw would, without testing every pixel; and
+    // it covers the whole buffer, which needs no clearing first.
+    if (tlo->w < buffer->w || tlo->h < buffer->h) clear_bitmap(buffer);
     blit(tlo, buffer, 0, 0, 0, 0, tlo->w, tlo->h);
 
     // Clouds, each more opaque than the one before: 50, 150 and 250 out of 255.

@@ -1,0 +1,13 @@
+// startup.h: the game executable's start-up, shared with the measuring program.
+#pragma once
+
+#include <string>
+
+// Ends the program with "hoplark: what" on stderr and status 1.
+[[noreturn]] void game_fail(const std::string &what);
+
+// Start-up, once, before the first match: Allegro, the 640 x 480 window, keyboard, timer,
+// sound, the random seed, the attached archive, the screen buffers and the background.
+// Every step the game cannot do without ends the program through game_fail; a missing
+// sound device only silences it.
+void game_init();
