@@ -13,6 +13,22 @@
 
 // ---- background ---------------------------------------------------------------------------
 
+// The background with the clouds laid over it, as every frame of play begins. The clouds
+// move a pixel at a time 10 to 30 times a second while frames are drawn far more often, so
+// the picture is kept between frames and only the clouds' old and new places are drawn
+// again when they move. Main thread only; null if it could not be made (the frame then
+// draws the background and clouds itself).
+static BITMAP *sky = nullptr;
+static bool sky_drawn = false; // sky holds the background and sky_cloud at sky_x, sky_y
+static BITMAP *sky_cloud = nullptr;
+static s32 sky_x[4], sky_y[4];
+
+static void sky_renew()
+{
+    if (!sky) sky = create_bitmap_ex(bitmap_color_depth(tlo), tlo->w, tlo->h);
+    sky_drawn = false;
+}
+
 // Composed once at start-up: sky, two rows of bricks, and the two scenery pieces standing on
 // the ground at random x. The copies are opaque; the scenery carries the sky colour itself.
 void compose_background()
@@ -31,6 +47,8 @@ void compose_background()
     BITMAP *t2 = bmp(OBJ_TLO2);
     s32 x2 = ran(320, 510);
     blit(t2, tlo, 0, 0, x2, 384, t2->w, t2->h);
+
+    sky_renew();
 }
 
 // ---- clouds -------------------------------------------------------------------------------
@@ -93,13 +111,25 @@ static void text(BITMAP *b, FONT *f, int x, int y, const char *s)
 
 // A popup: its text (the record form in the highlight font) rendered afresh into its own
 // bitmap and laid translucently over the frame. Nothing else reads the popup bitmaps, so
-// one that does not show is left as it is.
+// one that does not show is left as it is. Outside its text the popup holds only the mask
+// colour, which a translucent draw leaves out, so the draw is clipped to the text: the same
+// pixels, without visiting the empty rest of the popup.
 static void popup(BITMAP *pop, s32 opacity, bool record, const char *s, int x, int y)
 {
+    FONT *f = fnt(record ? OBJ_FONT1 : OBJ_FONT2);
     clear_to_color(pop, mask_color());
-    text(pop, fnt(record ? OBJ_FONT1 : OBJ_FONT2), 0, 0, s);
+    text(pop, f, 0, 0, s);
     set_trans_blender(0, 0, 0, opacity);
-    draw_trans_sprite(buffer, pop, x, y);
+    const int w = std::min(text_length(f, s), pop->w), h = std::min(text_height(f), pop->h);
+    int cl, ct, cr, cb;
+    get_clip_rect(buffer, &cl, &ct, &cr, &cb);
+    if (w > 0 && h > 0) {
+        set_clip_rect(buffer, std::max(cl, x), std::max(ct, y), std::min(cr, x + w - 1),
+                      std::min(cb, y + h - 1));
+        if (buffer->cl < buffer->cr && buffer->ct < buffer->cb)
+            draw_trans_sprite(buffer, pop, x, y);
+    }
+    set_clip_rect(buffer, cl, ct, cr, cb);
 }
 
 // A character: the jump image while airborne, else the walking frame; mirrored when it
@@ -122,18 +152,45 @@ static void number(int x, int y, s32 v)
 // One frame of play, on the main thread, called by the play loop as often as it can.
 void play_frame()
 {
-    // The background holds no mask-colour pixel (sky, bricks and opaque scenery), so a plain
-    // copy draws exactly what a masked sprite draw would, without testing every pixel; and
-    // it covers the whole buffer, which needs no clearing first.
-    if (tlo->w < buffer->w || tlo->h < buffer->h) clear_bitmap(buffer);
-    blit(tlo, buffer, 0, 0, 0, 0, tlo->w, tlo->h);
-
-    // Clouds, each more opaque than the one before: 50, 150 and 250 out of 255.
+    // The background, then the clouds, each more opaque than the one before: 50, 150 and 250
+    // out of 255. The background holds no mask-colour pixel (sky, bricks and opaque
+    // scenery), so a plain copy draws exactly what a masked sprite draw would, without
+    // testing every pixel; and it covers the whole buffer, which needs no clearing first.
     BITMAP *cloud = bmp(OBJ_CHMUR);
+    s32 cx[4], cy[4];
     for (xyz = 1; xyz <= 3; ++xyz) {
-        const s32 i = xyz;
-        set_trans_blender(0, 0, 0, 100 * i - 50);
-        draw_trans_sprite(buffer, cloud, chmur_x[i], chmur_y[i]);
+        cx[xyz] = chmur_x[xyz];
+        cy[xyz] = chmur_y[xyz];
+    }
+    auto draw_clouds = [&](BITMAP *into) {
+        for (int i = 1; i <= 3; i++) {
+            set_trans_blender(0, 0, 0, 100 * i - 50);
+            draw_trans_sprite(into, cloud, cx[i], cy[i]);
+        }
+    };
+    const bool sky_fits = sky && sky->w >= buffer->w && sky->h >= buffer->h;
+    if (sky_fits) {
+        if (!sky_drawn || cloud != sky_cloud) {
+            blit(tlo, sky, 0, 0, 0, 0, tlo->w, tlo->h);
+            draw_clouds(sky);
+        } else if (!std::equal(cx + 1, cx + 4, sky_x + 1) ||
+                   !std::equal(cy + 1, cy + 4, sky_y + 1)) {
+            // Where the clouds were, the background again; then the clouds where they are.
+            for (int i = 1; i <= 3; i++)
+                blit(tlo, sky, sky_x[i], sky_y[i], sky_x[i], sky_y[i], cloud->w, cloud->h);
+            draw_clouds(sky);
+        } else {
+            set_trans_blender(0, 0, 0, 250); // as the last cloud leaves it
+        }
+        std::copy(cx, cx + 4, sky_x);
+        std::copy(cy, cy + 4, sky_y);
+        sky_drawn = true;
+        sky_cloud = cloud;
+        blit(sky, buffer, 0, 0, 0, 0, buffer->w, buffer->h);
+    } else {
+        if (tlo->w < buffer->w || tlo->h < buffer->h) clear_bitmap(buffer);
+        blit(tlo, buffer, 0, 0, 0, 0, tlo->w, tlo->h);
+        draw_clouds(buffer);
     }
 
     // Trampolines, pressed while their counters run.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -228,6 +229,37 @@ TEST_F(Scene, CloudsGrowMoreOpaqueWithTheirNumber)
     EXPECT_GT(dist[1], 0);
     EXPECT_LT(dist[1], dist[2]);
     EXPECT_LT(dist[2], dist[3]);
+}
+
+// Frame after frame the clouds wander, overlap, leave the screen and come back, and the
+// sky drawn under everything else is always the background with the three clouds laid
+// over it afresh, never a trace of where they were.
+TEST_F(Scene, CloudsLeaveNoTraceAsTheyMove)
+{
+    BITMAP *c = bmp(OBJ_CHMUR);
+    std::srand(5);
+    s32 x[4] = {0, 100, 130, 150}, y[4] = {0, 120, 130, 110};
+    for (int f = 0; f < 300; f++) {
+        for (int i = 1; i <= 3; i++) {
+            if (f % 50 == 49) {
+                x[i] = std::rand() % 800 - 100; // a jump, as a wrap or a new match makes
+                y[i] = 100 + std::rand() % 54;
+            } else if (std::rand() % 3 == 0) {
+                x[i] += std::rand() % 3 - 1;
+                y[i] = std::clamp(y[i] + std::rand() % 3 - 1, 100, 153);
+            }
+            chmur_x[i] = x[i];
+            chmur_y[i] = y[i];
+        }
+        play_frame();
+        picture want;
+        for (int i = 1; i <= 3; i++) {
+            set_trans_blender(0, 0, 0, 100 * i - 50);
+            draw_trans_sprite(want.b, c, x[i], y[i]);
+        }
+        // The band the clouds stay in, below the HUD and clear of everything else.
+        ASSERT_EQ(diff(buffer, want.b, 0, 100, 640, 100), 0) << "frame " << f;
+    }
 }
 
 // ---- texts: popups, combo, HUD, height markers ------------------------------------------
