@@ -455,9 +455,14 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "--startup-child") == 0) return startup_child(argv[2]);
     const options o = parse(argc, argv);
 
-    // Start-up first, while this process has no window and no threads of its own.
+    // Start-up first, while this process has no window and no threads of its own. A desktop
+    // always has other clients connected; with none, the X server resets itself each time
+    // a run's game leaves, and the next run's connection waits for the reset (~50 ms). One
+    // idle connection stands in for the desktop.
     std::vector<double> startup;
+    Display *desktop = XOpenDisplay(nullptr);
     for (int i = 0; i < o.startup_runs; i++) startup.push_back(startup_run());
+    if (desktop) XCloseDisplay(desktop);
 
     game_init();
     const std::string gfx = driver_name(gfx_driver ? gfx_driver->name : nullptr);
