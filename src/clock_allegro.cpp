@@ -9,9 +9,18 @@
 #include <cstdio>
 #include <cstdlib>
 
-void sys_install_int(timer_proc proc, long period) { install_int_ex(proc, period); }
-void sys_remove_int(timer_proc proc) { remove_int(proc); }
-int sys_key(int k) { return key[k]; }
+void sys_install_int(timer_proc proc, long period)
+{
+    install_int_ex(proc, period);
+}
+void sys_remove_int(timer_proc proc)
+{
+    remove_int(proc);
+}
+int sys_key(int k)
+{
+    return key[k];
+}
 
 void sys_play_sample(int k)
 {
@@ -23,9 +32,18 @@ void sys_play_midi(int k, bool loop)
     play_midi(static_cast<MIDI *>(data[k].dat), loop ? -1 : 0);
 }
 
-void sys_stop_midi() { stop_midi(); }
-void sys_rest(int ms) { rest(ms); }
-void sys_present() { blit(buffer, screen, 0, 0, 0, 0, 640, 480); }
+void sys_stop_midi()
+{
+    stop_midi();
+}
+void sys_rest(int ms)
+{
+    rest(ms);
+}
+void sys_present()
+{
+    blit(buffer, screen, 0, 0, 0, 0, 640, 480);
+}
 
 // A failed mode switch leaves Allegro with no screen at all; the mode that was in force
 // is set again at once (the memory bitmaps survive), and if even that fails the game

@@ -10,7 +10,8 @@ int main()
         if (!match_begin()) game_fail("out of memory for the score popups");
 
         menu_result r;
-        while ((r = menu_pass()) == MENU_GOING) {}
+        while ((r = menu_pass()) == MENU_GOING) {
+        }
         if (r == MENU_EXIT) {
             unload_datafile(data);
             data = nullptr;

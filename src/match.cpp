@@ -28,7 +28,10 @@ void play_start()
 }
 
 // The play loop's test, made before every frame.
-bool play_continues() { return !sys_key(KEY_ESC) && tav_zyje != 0 && fen_zyje != 0; }
+bool play_continues()
+{
+    return !sys_key(KEY_ESC) && tav_zyje != 0 && fen_zyje != 0;
+}
 
 // End of play: the game tune stops, the closing tune starts, the six timers go.
 void play_end()

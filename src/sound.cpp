@@ -38,4 +38,7 @@ bool sound_start()
     return install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
 }
 
-void sound_stop() { remove_sound(); }
+void sound_stop()
+{
+    remove_sound();
+}

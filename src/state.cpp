@@ -83,7 +83,10 @@ s32 ran(s32 a, s32 b)
     return a + r % (b - a + 1);
 }
 
-int mask_color() { return makecol(255, 0, 255); }
+int mask_color()
+{
+    return makecol(255, 0, 255);
+}
 
 void popups_destroy()
 {

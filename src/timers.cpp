@@ -3,7 +3,10 @@
 #include "game.h"
 
 // Time tick. Called by the timer thread every 2 seconds from play start to end of play.
-void czas_dodaj() { ++czas; }
+void czas_dodaj()
+{
+    ++czas;
+}
 
 // Play start, main thread: the seven play-start timers in their order. From the second
 // match on the cloud and popup ticks are still installed with these very periods, so
