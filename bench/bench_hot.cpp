@@ -5,7 +5,8 @@
 //   pass_p1_ground player 1's pass at the height where it stomps enemies on the ground
 //   pass_p2_air    player 2's pass in a two-player match
 //   walk           one enemy walk tick, both passes included
-//   frame          one frame of play drawn into the memory buffer, with its bookkeeping
+//   frame          one frame of play drawn into the memory buffer, with its bookkeeping,
+//                  after the crowd has moved
 //   second         one second of play: every callback on the virtual clock and 60 frames
 #include "crowd.h"
 #include "reference.h"
@@ -133,14 +134,20 @@ template <bool REF> void walk(benchmark::State &st)
     }
 }
 
+// A frame after the crowd has moved. Before every frame (not timed) the crowd is laid out
+// afresh and walks one tick or two, in turn, so that every frame finds it moved and the
+// crowd stays as a match leaves it (left walking, the falling enemies would all land).
 template <bool REF> void frame(benchmark::State &st)
 {
-    crowd(s32(st.range(0)), 1, 300, 150);
-    // In play the walk tick and the passes keep the game's index of the crowd up to date;
-    // one pass (the character in the air, touching nothing) brings it up to this crowd.
-    if (!REF) kolizje_tavek();
+    int k = 0;
     for (auto _ : st) {
+        st.PauseTiming();
+        crowd(s32(st.range(0)), 1, 300, -300); // out of the crowd's reach while it moves
+        for (int t = 0; t <= k % 2; t++) REF ? ref_go_zepka() : go_zepka();
+        k++;
+        tav_y = 150;
         tav_zyje = 1;
+        st.ResumeTiming();
         REF ? ref_play_frame() : play_frame();
     }
 }

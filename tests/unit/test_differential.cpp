@@ -152,9 +152,11 @@ class Differential : public ::testing::Test
     }
 
     // Runs `count` random steps from the current state, each by the reference and then by
-    // the game from the same state; frames now and then.
+    // the game from the same state; frames now and then, often several in a row (the game
+    // keeps a crowd that does not move between frames).
     void run_steps(int count, s32 upto, const std::string &what)
     {
+        bool last_was_frame = false;
         for (int k = 0; k < count; k++) {
             if (chance(15)) approach(tav_x, tav_y);
             if (chance(15)) approach(fen_x, fen_y);
@@ -164,7 +166,8 @@ class Differential : public ::testing::Test
                 vclock::set_key(key, chance(30));
 
             const snapshot before = take(upto);
-            const bool frame = chance(4);
+            const bool frame = chance(4) || (last_was_frame && chance(70));
+            last_was_frame = frame;
             const step_kind &st = steps[pick(0, std::size(steps) - 1)];
             SCOPED_TRACE(what + ", step " + std::to_string(k) + ": " + (frame ? "frame" : st.name));
 

@@ -196,6 +196,35 @@ TEST_F(Scene, SpritesShowWhereAndHowTheirStateSays)
     }
 }
 
+// A crowd that stands still is drawn frame after frame from what the frame kept of it; it
+// still turns with the animation counter, and shows a change of place or a death at once.
+TEST_F(Scene, StillEnemyFollowsEveryChange)
+{
+    BITMAP *s = bmp(OBJ_ZEPKA);
+    struct step {
+        s32 x, klatka_g;
+        flag alive;
+    };
+    const step steps[] = {{300, 5, 1}, {300, 5, 1}, {300, 5, 1}, {300, 6, 1}, {300, 6, 1},
+                          {300, 6, 1}, {301, 6, 1}, {301, 6, 1}, {301, 6, 0}, {301, 6, 1}};
+    ktory = 1;
+    zep_y[1] = 385;
+    for (size_t k = 0; k < std::size(steps); k++) {
+        zep_x[1] = steps[k].x;
+        klatka_g = steps[k].klatka_g;
+        zep_zyje[1] = steps[k].alive;
+        play_frame();
+        picture want;
+        if (steps[k].alive) {
+            if (steps[k].klatka_g > 5)
+                draw_sprite_h_flip(want.b, s, steps[k].x, 385);
+            else
+                draw_sprite(want.b, s, steps[k].x, 385);
+        }
+        EXPECT_EQ(diff(buffer, want.b, 290, 385, 52, 31), 0) << "frame " << k;
+    }
+}
+
 TEST_F(Scene, PressedTrampolineShowsForTenFrames)
 {
     tramp = 10;
