@@ -161,15 +161,15 @@ template <bool REF> void second(benchmark::State &st)
         st.PauseTiming();
         crowd(n, 1, 300, 150);
         skocz_y = 0;
-        sys_install_int(REF ? ref_tavek_go : tavek_go, 5965);
+        sys_install_int(REF ? ref_tavek_go : tavek_go, CONTROL_PERIOD);
         sys_install_int(REF ? ref_tav_jump : tav_jump, jump_period(0));
-        sys_install_int(REF ? ref_go_zepka : go_zepka, 11931);
-        sys_install_int(zep_dodaj, 1193181);
-        sys_install_int(czas_dodaj, 2386362);
-        sys_install_int(chmur1_go, 119318);
-        sys_install_int(chmur2_go, 59659);
-        sys_install_int(chmur3_go, 39772);
-        sys_install_int(pokaztekst_tim, 11931);
+        sys_install_int(REF ? ref_go_zepka : go_zepka, WALK_PERIOD);
+        sys_install_int(zep_dodaj, SECS_TO_TIMER(1));
+        sys_install_int(czas_dodaj, TIME_PERIOD);
+        sys_install_int(chmur1_go, BPS_TO_TIMER(10));
+        sys_install_int(chmur2_go, BPS_TO_TIMER(20));
+        sys_install_int(chmur3_go, BPS_TO_TIMER(30));
+        sys_install_int(pokaztekst_tim, BPS_TO_TIMER(100));
         vclock::set_call_hook([](timer_proc) { tav_zyje = 1; });
         st.ResumeTiming();
         for (int k = 1; k <= 60; k++) {

@@ -33,11 +33,6 @@
 namespace
 {
 
-// The control tick's period in timer units, as the menu installs it (200 calls a second).
-constexpr long CONTROL_PERIOD = 5965;
-constexpr long WALK_PERIOD = BPS_TO_TIMER(100);
-constexpr long TIME_PERIOD = SECS_TO_TIMER(2);
-
 int64_t now_ns()
 {
     timespec ts;
@@ -68,13 +63,13 @@ struct options {
     int startup_runs = 15;
 };
 
+constexpr const char *USAGE =
+    "usage: hoplark-measure [--seconds S] [--rounds R] [--crowds N,N,...]\n"
+    "                       [--rate-seconds S] [--rate-crowd N] [--startup-runs K]\n";
+
 [[noreturn]] void usage(const char *why)
 {
-    fprintf(stderr,
-            "hoplark-measure: %s\n"
-            "usage: hoplark-measure [--seconds S] [--rounds R] [--crowds N,N,...]\n"
-            "                       [--rate-seconds S] [--rate-crowd N] [--startup-runs K]\n",
-            why);
+    fprintf(stderr, "hoplark-measure: %s\n%s", why, USAGE);
     exit(2);
 }
 
@@ -93,6 +88,10 @@ options parse(int argc, char **argv)
     options o;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
+        if (a == "--help") {
+            fputs(USAGE, stdout);
+            exit(0);
+        }
         if (i + 1 >= argc) usage(("missing value after " + a).c_str());
         const char *v = argv[++i];
         if (a == "--seconds") {

@@ -155,8 +155,9 @@ void draw_enemies()
     // The last live enemy at each visible place. The index knows who stands on the ground at
     // each place among the enemies it has filed; the rest are read one by one.
     s32 seen = 0;
-    const s32 gy = GROUND_Y - y0;
-    const s32 filed = gy >= 0 && gy <= y1 - y0 ? zep_ground_filed(n, x0, x1) : 0;
+    const s32 gy = GROUND_Y - y0; // the ground's row of places
+    const bool ground_shown = gy >= 0 && gy <= y1 - y0;
+    const s32 filed = ground_shown ? zep_ground_filed(n, x0, x1) : 0;
     if (filed > 0) {
         for (s32 x = x0; x <= x1; x++) {
             const s32 o = zep_ground_owner(x);
@@ -182,7 +183,7 @@ void draw_enemies()
     for (s32 i = filed + 1; i <= n; i++) file(i);
 
     // The ground row's enemies that their neighbours paint over.
-    const bool ground_row = gy >= 0 && gy <= y1 - y0 && pic.cover[m].usable;
+    const bool ground_row = ground_shown && pic.cover[m].usable;
     if (ground_row) hide_covered(&place_owner[gy * OWNER_W], x1 - x0 + 1, pic.cover[m]);
 
     // Each place once, by the number of its last enemy.

@@ -126,7 +126,8 @@ void publish(s32 x)
     ground_owner[x - WIN_LO] = o;
 }
 
-// Files enemy i by where it is now.
+// Files enemy i by where it is now. The caller publishes the owners of the places it
+// filed enemies at.
 void take_in(s32 i)
 {
     const s32 x = zep_x[i];
@@ -142,7 +143,6 @@ void take_in(s32 i)
             next_in_list[tail[k][s]] = i;
         tail[k][s] = i;
         top[k][s] = std::max(top[k][s], i);
-        publish(x);
     } else {
         far_out[n_far++] = i;
     }
@@ -198,18 +198,23 @@ bool index_sync(s32 n)
         if (!idx_stale.load(std::memory_order_relaxed)) zep_index_reset();
         return false;
     }
-    s32 from = idx_synced + 1;
-    if (idx_stale.load(std::memory_order_relaxed) || n < idx_synced) {
+    const bool rebuild = idx_stale.load(std::memory_order_relaxed) || n < idx_synced;
+    if (rebuild) {
         idx_stale.store(false, std::memory_order_relaxed);
         owners_for.store(0, std::memory_order_relaxed);
         std::fill(&head[0][0], &head[0][0] + 3 * SLOTS, 0);
         std::fill(&top[0][0], &top[0][0] + 3 * SLOTS, 0);
         n_fall = n_far = 0;
-        from = 1;
-        publish_all();
+        idx_synced = 0;
     }
-    for (s32 i = from; i <= n; i++)
-        if (zep_zyje[i] != 0) take_in(i);
+    for (s32 i = idx_synced + 1; i <= n; i++) {
+        if (zep_zyje[i] == 0) continue;
+        take_in(i);
+        // The few enemies activated since the last call: their places only.
+        const s32 x = zep_x[i];
+        if (!rebuild && zep_y[i] == GROUND_Y && x >= WIN_LO && x < WIN_HI) publish(x);
+    }
+    if (rebuild) publish_all();
     idx_synced = n;
     owners_for.store(n, std::memory_order_release);
     return true;
@@ -298,10 +303,10 @@ const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count)
     if (GROUND_Y >= yl && GROUND_Y <= yh) {
         const s32 lo = s32(std::max<int64_t>(xl, WIN_LO));
         const s32 hi = s32(std::min<int64_t>(xh, WIN_HI - 1));
-        for (s32 b = lo; b <= hi; b++) {
+        // Sweeping drops only enemies killed below a list's highest live number (a kill of
+        // that one is reported at once), so the published owners stay as they are.
+        for (s32 b = lo; b <= hi; b++)
             for (int k = 0; k < 3; k++) out = sweep(k, slot(k, b), out);
-            publish(b);
-        }
         if (xl < WIN_LO || xh >= WIN_HI) {
             for (s32 j = 0; j < n_far; j++)
                 if (zep_zyje[far_out[j]] != 0 && in_box(far_out[j])) *out++ = far_out[j];

@@ -80,6 +80,10 @@ using flag = uint8_t;
 constexpr s32 zep_ile = 100000; // capacity of the enemy pool
 constexpr s32 GROUND_Y = 385;   // y of a character or enemy standing on the ground
 constexpr s32 TIMER_HZ = 1193181;
+// Periods of the ticks that more than one place installs, in timer units.
+constexpr long CONTROL_PERIOD = 5965;           // player control tick, 200 a second
+constexpr long WALK_PERIOD = BPS_TO_TIMER(100); // enemy walk tick
+constexpr long TIME_PERIOD = SECS_TO_TIMER(2);  // time tick
 
 // Archive object numbers (the order of the archive is binding).
 enum {

@@ -102,7 +102,7 @@ bool menu_enter(s32 n)
     case 2:
         menu_poziom = 0;
         player_1 = n == 1 ? 1 : 0;
-        sys_install_int(tavek_go, 5965);
+        sys_install_int(tavek_go, CONTROL_PERIOD);
         break;
     case 3:
         menu_poziom = 4;

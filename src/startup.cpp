@@ -33,7 +33,7 @@ static sigset_t stop_signals()
     return s;
 }
 
-static void stop_signals_stop()
+static void stop_signals_restore()
 {
     for (int sig : {SIGTERM, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
     const sigset_t s = stop_signals();
@@ -57,7 +57,7 @@ void game_init()
                   "\" could not be opened" +
                   (*allegro_error ? std::string(": ") + allegro_error : ""));
     }
-    stop_signals_stop();
+    stop_signals_restore();
     set_color_depth(16);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
         game_fail(std::string("cannot open a 640 x 480 window in 16-bit colour: ") + allegro_error);

@@ -13,9 +13,9 @@ void czas_dodaj()
 // installing them again changes nothing.
 void timers_play_start()
 {
-    sys_install_int(go_zepka, BPS_TO_TIMER(100));
+    sys_install_int(go_zepka, WALK_PERIOD);
     sys_install_int(zep_dodaj, SECS_TO_TIMER(1));
-    sys_install_int(czas_dodaj, SECS_TO_TIMER(2));
+    sys_install_int(czas_dodaj, TIME_PERIOD);
     sys_install_int(chmur1_go, BPS_TO_TIMER(10));
     sys_install_int(chmur2_go, BPS_TO_TIMER(20));
     sys_install_int(chmur3_go, BPS_TO_TIMER(30));
