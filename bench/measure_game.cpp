@@ -1,14 +1,21 @@
 // measure_game.cpp: figures of the real game in a real X window, with Allegro's own timer
 // thread: how long start-up takes to the first menu frame, how many frames a second the
 // play loop draws against a plain copy of the buffer to the screen, and how often the
-// control, walk and time ticks really run while the play loop draws flat out.
+// control, walk and time ticks really run while the play loop draws flat out, and what
+// the copy to the display costs at each whole scale of the window.
 //
 //   hoplark-measure [--seconds S] [--rounds R] [--crowds N,N,...] [--rate-seconds S]
-//                   [--rate-crowd N] [--startup-runs K]
+//                   [--rate-crowd N] [--startup-runs K] [--scales K,K,...]
+//                   [--screen-depth 16|32]
+//
+// Everything but the scale phase runs in a 640 x 480 window (scale 1). The scale phase
+// needs an X screen at least 640k x 480k for the largest scale k. --screen-depth 16 opens
+// every window at 16 bits a pixel, as the game did before it chose the desktop's depth.
 //
 // Prints a table, then the same figures as one line of JSON. Needs an X display.
 #include "clock.h"
 #include "crowd.h"
+#include "display.h"
 #include "game.h"
 #include "startup.h"
 
@@ -61,11 +68,14 @@ struct options {
     double rate_seconds = 20;
     s32 rate_crowd = 1000;
     int startup_runs = 15;
+    std::vector<int> scales{1, 2, 3};
+    int screen_depth = 0; // 0: as the game chooses
 };
 
 constexpr const char *USAGE =
     "usage: hoplark-measure [--seconds S] [--rounds R] [--crowds N,N,...]\n"
-    "                       [--rate-seconds S] [--rate-crowd N] [--startup-runs K]\n";
+    "                       [--rate-seconds S] [--rate-crowd N] [--startup-runs K]\n"
+    "                       [--scales K,K,...] [--screen-depth 16|32]\n";
 
 [[noreturn]] void usage(const char *why)
 {
@@ -80,6 +90,18 @@ double number_arg(const char *s, double lo, double hi)
     const double v = strtod(s, &end);
     if (errno != 0 || end == s || *end != '\0' || !(v >= lo && v <= hi))
         usage((std::string("bad number: ") + s).c_str());
+    return v;
+}
+
+std::vector<double> number_list(const std::string &list, double lo, double hi)
+{
+    std::vector<double> v;
+    for (size_t p = 0; p <= list.size();) {
+        size_t q = list.find(',', p);
+        if (q == std::string::npos) q = list.size();
+        v.push_back(number_arg(list.substr(p, q - p).c_str(), lo, hi));
+        p = q + 1;
+    }
     return v;
 }
 
@@ -106,13 +128,13 @@ options parse(int argc, char **argv)
             o.startup_runs = int(number_arg(v, 1, 1000));
         } else if (a == "--crowds") {
             o.crowds.clear();
-            std::string list = v;
-            for (size_t p = 0; p <= list.size();) {
-                size_t q = list.find(',', p);
-                if (q == std::string::npos) q = list.size();
-                o.crowds.push_back(s32(number_arg(list.substr(p, q - p).c_str(), 1, zep_ile)));
-                p = q + 1;
-            }
+            for (double n : number_list(v, 1, zep_ile)) o.crowds.push_back(s32(n));
+        } else if (a == "--screen-depth") {
+            o.screen_depth = int(number_arg(v, 16, 32));
+            if (o.screen_depth != 16 && o.screen_depth != 32) usage("the screen depth is 16 or 32");
+        } else if (a == "--scales") {
+            o.scales.clear();
+            for (double k : number_list(v, 1, DISPLAY_MAX_SCALE)) o.scales.push_back(int(k));
         } else {
             usage(("unknown option " + a).c_str());
         }
@@ -137,7 +159,7 @@ double quantile(std::vector<double> v, double q)
 int startup_child(const char *t0_arg)
 {
     const int64_t t0 = strtoll(t0_arg, nullptr, 10);
-    game_init();
+    game_init(1);
     if (!match_begin()) game_fail("out of memory for the score popups");
     if (menu_pass() != MENU_GOING) game_fail("the first menu pass did not draw the menu");
     x_sync();
@@ -352,6 +374,29 @@ crowd_figures measure_crowd(const options &o, s32 n)
     return c;
 }
 
+struct scale_figures {
+    int scale = 1;
+    bool in_force = false; // the window could be opened at this scale
+    crowd_figures c;
+};
+
+// The copy to the display at each scale: the window opened again at 640k x 480k, then the
+// blit-only and play loops alternated as for the crowds, at the rate phase's crowd.
+std::vector<scale_figures> measure_scales(const options &o)
+{
+    std::vector<scale_figures> v;
+    for (int k : o.scales) {
+        scale_figures f;
+        f.scale = k;
+        if (!display_open(k)) game_fail("measure: no window at all");
+        f.in_force = display_scale() == k;
+        if (f.in_force) f.c = measure_crowd(o, o.rate_crowd);
+        v.push_back(f);
+    }
+    display_open(1);
+    return v;
+}
+
 struct rate_figures {
     const char *name = "";
     long period = 0;
@@ -458,28 +503,31 @@ int main(int argc, char **argv)
     // always has other clients connected; with none, the X server resets itself each time
     // a run's game leaves, and the next run's connection waits for the reset (~50 ms). One
     // idle connection stands in for the desktop.
+    if (o.screen_depth != 0) display_force_depth(o.screen_depth);
     std::vector<double> startup;
     Display *desktop = XOpenDisplay(nullptr);
     for (int i = 0; i < o.startup_runs; i++) startup.push_back(startup_run());
     if (desktop) XCloseDisplay(desktop);
 
-    game_init();
+    game_init(1);
     const std::string gfx = driver_name(gfx_driver ? gfx_driver->name : nullptr);
+    const std::string gfx_desc = driver_name(gfx_driver ? gfx_driver->desc : nullptr);
     const std::string digi = driver_name(digi_driver ? digi_driver->name : nullptr);
     const std::string midi = driver_name(midi_driver ? midi_driver->name : nullptr);
 
     std::vector<crowd_figures> crowds;
     for (s32 n : o.crowds) crowds.push_back(measure_crowd(o, n));
     const rate_run rates = measure_rates(o);
+    const std::vector<scale_figures> scales = measure_scales(o);
 
     const double su_med = median(startup), su_p90 = quantile(startup, 0.9);
     const double su_max = *std::max_element(startup.begin(), startup.end());
     const double su_min = *std::min_element(startup.begin(), startup.end());
 
-    printf("Hoplark measurements, display %s (desktop colour depth %d), graphics \"%s\", sound "
-           "\"%s\" / \"%s\"\n\n",
+    printf("Hoplark measurements, display %s (desktop colour depth %d), graphics \"%s\"\n"
+           "(%s), sound \"%s\" / \"%s\"\n\n",
            getenv("DISPLAY") ? getenv("DISPLAY") : "?", desktop_color_depth(), gfx.c_str(),
-           digi.c_str(), midi.c_str());
+           gfx_desc.c_str(), digi.c_str(), midi.c_str());
 
     printf("Start-up: exec to the first menu frame on the X server, %d runs\n", o.startup_runs);
     printf("  median %.1f ms   p90 %.1f ms   max %.1f ms   min %.1f ms\n", su_med, su_p90, su_max,
@@ -529,6 +577,39 @@ int main(int argc, char **argv)
     printf("  (first: calls of the first timer pass after the install, which comes early and\n"
            "  catches up; the rate and gaps are measured from the next call on)\n");
 
+    // The copy at scale k writes k^2 times the pixels of the copy at scale 1; "per k^2" is
+    // its time a frame over k^2 times that of scale 1 (1.0: exactly linear in the pixels).
+    double unscaled_ms = 0;
+    for (const scale_figures &f : scales)
+        if (f.scale == 1 && f.in_force) unscaled_ms = 1000 / median(f.c.blit);
+    printf("\nCopy to the display by scale: window 640k x 480k, %.1f s phases of the blit-only\n"
+           "and play loops (crowd %d), alternated %d times; medians\n",
+           o.seconds, int(o.rate_crowd), o.rounds);
+    printf("  %5s %11s %10s %12s %13s %10s %10s %9s\n", "scale", "window", "blit fps", "ms a frame",
+           "ns a pixel", "per k^2", "play fps", "play/blit");
+    std::string js;
+    for (const scale_figures &f : scales) {
+        const int k = f.scale;
+        char win[32];
+        snprintf(win, sizeof win, "%dx%d", 640 * k, 480 * k);
+        if (!f.in_force) {
+            printf("  %5d %11s   no window this large on this X screen\n", k, win);
+            js += std::string(js.empty() ? "" : ",") + "{\"scale\":" + std::to_string(k) +
+                  ",\"in_force\":false}";
+            continue;
+        }
+        const double fps = median(f.c.blit), play = median(f.c.play), ms = 1000 / fps;
+        const double ns_px = ms * 1e6 / (640.0 * 480.0 * k * k);
+        const double per_k2 = unscaled_ms > 0 ? ms / (unscaled_ms * k * k) : NAN;
+        printf("  %5d %11s %10.0f %12.3f %13.3f %10.3f %10.0f %9.3f\n", k, win, fps, ms, ns_px,
+               per_k2, play, play / fps);
+        js += std::string(js.empty() ? "" : ",") + "{\"scale\":" + std::to_string(k) +
+              ",\"in_force\":true,\"blit_fps\":" + json_number(fps) +
+              ",\"play_fps\":" + json_number(play) + ",\"blit_ms\":" + json_number(ms) +
+              ",\"ns_per_pixel\":" + json_number(ns_px) +
+              ",\"over_k2_unscaled\":" + json_number(per_k2) + "}";
+    }
+
     // One line of JSON with the same figures.
     std::string j = "{\"startup_ms\":{\"runs\":" + std::to_string(o.startup_runs) +
                     ",\"median\":" + json_number(su_med) + ",\"p90\":" + json_number(su_p90) +
@@ -554,7 +635,7 @@ int main(int argc, char **argv)
              ",\"deviation_pct\":" + (!r.measured ? "null" : json_number(r.deviation)) +
              ",\"p99_interval_ms\":" + (!r.measured ? "null" : json_number(r.p99_ms)) + "}";
     }
-    j += "}}";
+    j += "},\"scales\":[" + js + "]}";
     printf("\n%s\n", j.c_str());
     fflush(stdout);
 
@@ -564,6 +645,8 @@ int main(int argc, char **argv)
         for (const play_figures &p : c.rounds) sound = sound && !p.ended && p.frames > 0;
     sound = sound && !rates.play.ended;
     for (const rate_figures &r : rates.ticks) sound = sound && !r.overflow && r.measured;
+    for (const scale_figures &f : scales)
+        for (const play_figures &p : f.c.rounds) sound = sound && !p.ended && p.frames > 0;
     if (!sound) fprintf(stderr, "hoplark-measure: play ended early or a tick ran too rarely\n");
     return sound ? 0 : 1;
 }

@@ -3,11 +3,10 @@
 // except sys_install_int, sys_remove_int, sys_key and sys_play_sample, which the
 // callbacks call too.
 #include "clock.h"
+#include "display.h"
 #include "game.h"
+#include "gamepad.h"
 #include "sound.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 void sys_install_int(timer_proc proc, long period)
 {
@@ -19,7 +18,7 @@ void sys_remove_int(timer_proc proc)
 }
 int sys_key(int k)
 {
-    return key[k];
+    return key[k] || pad_key(k);
 }
 
 void sys_play_sample(int k)
@@ -40,31 +39,18 @@ void sys_rest(int ms)
 {
     rest(ms);
 }
+// Every loop presents each pass, so the pads are read here too, once a frame.
 void sys_present()
 {
-    blit(buffer, screen, 0, 0, 0, 0, 640, 480);
+    display_present(buffer);
+    pad_poll();
 }
 
-// A failed mode switch leaves Allegro with no screen at all; the mode that was in force
-// is set again at once (the memory bitmaps survive), and if even that fails the game
-// cannot go on.
+// A failed mode switch leaves Allegro with no screen at all; display.cpp sets the mode that
+// was in force again at once (the memory bitmaps survive), or ends the program.
 bool sys_set_fullscreen(bool on)
 {
-    int want = on ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-    int back = on ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN;
-    set_color_depth(16);
-    if (set_gfx_mode(want, 640, 480, 0, 0) == 0) {
-        set_window_title("Hoplark");
-        return true;
-    }
-    set_color_depth(16);
-    if (set_gfx_mode(back, 640, 480, 0, 0) != 0) {
-        fprintf(stderr, "hoplark: the display mode could not be switched, nor set back: %s\n",
-                allegro_error);
-        exit(1);
-    }
-    set_window_title("Hoplark");
-    return false;
+    return display_set_fullscreen(on);
 }
 
 // The options screen runs on the main thread while only the cloud and popup ticks are

@@ -1,11 +1,12 @@
 // main.cpp: the game's entry and match loop.
 #include "clock.h"
 #include "game.h"
+#include "gamepad.h"
 #include "startup.h"
 
-int main()
+int main(int argc, char **argv)
 {
-    game_init();
+    game_init(game_options(argc, argv));
     for (;;) {
         if (!match_begin()) game_fail("out of memory for the score popups");
 
@@ -19,10 +20,12 @@ int main()
             return 0;
         }
 
+        pad_menus(false);
         play_start();
         while (play_continues()) play_frame();
         play_end();
 
+        pad_menus(true);
         while (!sys_key(KEY_ENTER)) game_over_pass();
         sys_rest(200);
     }

@@ -2,7 +2,9 @@
 #include "startup.h"
 
 #include "archive.h"
+#include "display.h"
 #include "game.h"
+#include "gamepad.h"
 #include "sound.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 void game_fail(const std::string &what)
@@ -40,7 +43,53 @@ static void stop_signals_restore()
     pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
 }
 
-void game_init()
+static const char usage_text[] =
+    "usage: hoplark [--scale N] [--help] [--version]\n"
+    "  --scale N   draw each game pixel as an N x N block, N = 1 ... 8 (default: the\n"
+    "              largest that fits the desktop; 1 is a 640 x 480 window)\n"
+    "  --help      print this and exit\n"
+    "  --version   print the version and exit\n";
+
+[[noreturn]] static void usage_error(const std::string &why)
+{
+    fprintf(stderr, "hoplark: %s\n%s", why.c_str(), usage_text);
+    exit(2);
+}
+
+int game_options(int argc, char **argv)
+{
+    int scale = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(usage_text, stdout);
+            exit(0);
+        }
+        if (strcmp(a, "--version") == 0) {
+            printf("hoplark %s\n", HOPLARK_VERSION);
+            exit(0);
+        }
+        const char *value = nullptr;
+        if (strcmp(a, "--scale") == 0) {
+            if (i + 1 >= argc) usage_error("--scale needs a number");
+            value = argv[++i];
+        } else if (strncmp(a, "--scale=", 8) == 0) {
+            value = a + 8;
+        } else {
+            usage_error(std::string("unknown option ") + a);
+        }
+        char *end = nullptr;
+        errno = 0;
+        const long n = strtol(value, &end, 10);
+        if (errno != 0 || end == value || *end != '\0' || n < 1 || n > DISPLAY_MAX_SCALE)
+            usage_error(std::string("the scale must be a whole number from 1 to ") +
+                        std::to_string(DISPLAY_MAX_SCALE) + ", not \"" + value + "\"");
+        scale = int(n);
+    }
+    return scale;
+}
+
+void game_init(int scale)
 {
     // The game reads the keys' up-and-down state and never composes text, so the X input
     // method gets no compose table: reading the locale's full table would otherwise take
@@ -58,12 +107,11 @@ void game_init()
                   (*allegro_error ? std::string(": ") + allegro_error : ""));
     }
     stop_signals_restore();
-    set_color_depth(16);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+    if (!display_open(scale))
         game_fail(std::string("cannot open a 640 x 480 window in 16-bit colour: ") + allegro_error);
-    set_window_title("Hoplark");
     if (install_keyboard() != 0) game_fail("cannot read the keyboard");
     if (install_timer() != 0) game_fail("cannot start the timer");
+    pad_start();
     sound_start();
     ran_seed(uint32_t(time(nullptr)));
 

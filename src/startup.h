@@ -6,8 +6,13 @@
 // Ends the program with "hoplark: what" on stderr and status 1.
 [[noreturn]] void game_fail(const std::string &what);
 
-// Start-up, once, before the first match: Allegro, the 640 x 480 window, keyboard, timer,
-// sound, the random seed, the attached archive, the screen buffers and the background.
-// Every step the game cannot do without ends the program through game_fail; a missing
-// sound device only silences it.
-void game_init();
+// The command line: returns the window's scale asked for with --scale N (1 ... 8), or 0
+// for the largest that fits the desktop. --help and --version print and end the program
+// with status 0; anything else unknown prints the usage on stderr and ends it with status 2.
+int game_options(int argc, char **argv);
+
+// Start-up, once, before the first match: Allegro, the window (at the given scale, 0 for
+// the largest that fits), keyboard, timer, gamepads, sound, the random seed, the attached
+// archive, the screen buffers and the background. Every step the game cannot do without
+// ends the program through game_fail; a missing sound device only silences it.
+void game_init(int scale = 0);
