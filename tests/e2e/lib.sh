@@ -20,10 +20,11 @@ fail() {
     exit 1
 }
 
-# start_game [binary]: starts the game, waits for its window, sets GAME_PID and WID.
+# start_game [binary [argument...]]: starts the game, waits for its window, sets GAME_PID
+# and WID.
 start_game() {
     local bin="${1:-$BIN}"
-    "$bin" >"$WORK/stdout" 2>"$WORK/stderr" &
+    "$bin" "${@:2}" >"$WORK/stdout" 2>"$WORK/stderr" &
     GAME_PID=$!
     WID=""
     for _ in $(seq 100); do

@@ -1,0 +1,137 @@
+#!/bin/bash
+# The window scaled to a large desktop by whole numbers, --scale, the command line's help,
+# version and errors, and full screen at the desktop's own resolution: the picture centred
+# at the largest whole scale with black around it, the X screen's size unchanged, and back
+# to the scaled window. Runs in its own 1920 x 1080 X server: the window's scale is then
+# min(1920 / 640, (1080 - 100) / 480) = 2, and full screen's min(1920 / 640, 1080 / 480) = 2
+# with the picture at (320, 60).
+source "${HOPLARK_E2E_LIB:?}" || exit 1
+
+fdfile="$WORK/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
+xvfb_pid=$!
+trap 'cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
+[[ -s "$fdfile" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$fdfile")"
+
+# --- the command line ---------------------------------------------------------------------
+out="$("$BIN" --help)" || fail "--help ended with status $?"
+grep -q -- '--scale N' <<<"$out" || fail "--help does not describe --scale: $out"
+out="$("$BIN" --version)" || fail "--version ended with status $?"
+[[ "$out" =~ ^hoplark\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $out"
+for bad in "--bogus" "--scale 0" "--scale 9" "--scale two" "--scale" "extra"; do
+    status=0
+    # shellcheck disable=SC2086 # the words are the arguments
+    "$BIN" $bad >"$WORK/out" 2>"$WORK/err" || status=$?
+    [[ $status == 2 ]] || fail "hoplark $bad: status $status, not 2"
+    grep -q '^usage: hoplark' "$WORK/err" || fail "hoplark $bad: no usage on stderr"
+    [[ ! -s "$WORK/out" ]] || fail "hoplark $bad: wrote to stdout"
+done
+
+# --- helpers --------------------------------------------------------------------------------
+# Without a window manager keys go to the window under the pointer, so no --window here.
+key() {
+    xdotool keydown "$1"
+    sleep 0.06
+    xdotool keyup "$1"
+    sleep 0.3
+}
+
+root_shot() { xwd -root -silent | /usr/bin/convert xwd:- "$1"; }
+
+# blocks FILE: the picture in FILE is the game's 640 x 480 picture in whole blocks, each one
+# colour (sampled down to 640 x 480 and up again it is unchanged), and not a flat fill.
+blocks() {
+    local w h ae colours
+    read -r w h < <(/usr/bin/convert "$1" -format '%w %h' info:)
+    ae="$(/usr/bin/convert "$1" \( +clone -sample 640x480! -sample "${w}x${h}!" \) \
+        -metric AE -compare -format '%[distortion]' info: 2>/dev/null)"
+    [[ "$ae" == 0 ]] || return 1
+    colours="$(/usr/bin/convert "$1" -format '%k' info:)"
+    ((colours > 20))
+}
+
+# window_size: "WxH+X+Y" of the game's top-level window.
+window_size() {
+    xwininfo -root -children | grep '"Hoplark"' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n1
+}
+
+# until_ok SECONDS COMMAND...: runs the command until it succeeds, failing after SECONDS.
+until_ok() {
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < until)) || return 1
+        sleep 0.2
+    done
+}
+
+# --- the window at each scale ------------------------------------------------------------
+window_blocks() { shot "$WORK/window.png" && blocks "$WORK/window.png"; }
+
+# --scale 1 is the plain 640 x 480 window; a forced scale is kept even when the window
+# runs off the screen (its picture is then not all on the screen to look at).
+for scale in 1 3; do
+    start_game "$BIN" --scale "$scale"
+    got="$(window_size)"
+    want="$((640 * scale))x$((480 * scale))+0+0"
+    [[ "$got" == "$want" ]] || fail "--scale $scale: window $got, not $want"
+    if ((scale == 1)); then until_ok 10 window_blocks || fail "--scale 1: no picture"; fi
+    kill "$GAME_PID"
+    wait "$GAME_PID" 2>/dev/null || true
+    GAME_PID=""
+done
+
+start_game
+[[ "$(window_size)" == 1280x960+0+0 ]] || fail "default window $(window_size), not 1280x960+0+0"
+until_ok 10 window_blocks || fail "the default window's picture is not in 2 x 2 blocks"
+xdotool mousemove 100 100
+screen_before="$(xdpyinfo | grep dimensions)"
+
+# --- full screen and back ----------------------------------------------------------------
+# Options, then up from "Sound" to the display item, Enter. Each step waits for the
+# picture to change: the menus rest 200 ms after an Enter, and a tap then goes unseen.
+changed() { ! cmp -s <(/usr/bin/convert "$1" rgb:-) <(/usr/bin/convert "$WORK/window.png" rgb:-); }
+step() {
+    cp "$WORK/window.png" "$WORK/before.png"
+    key "$1"
+    after_step() { shot "$WORK/window.png" && changed "$WORK/before.png"; }
+    until_ok 10 after_step || fail "$2"
+}
+step Down "Down did not move the highlight"
+step Down "Down did not move the highlight"
+step Return "the options screen did not open"
+step Up "Up did not move the highlight"
+key Return
+# The whole screen: black all around a 1280 x 960 picture at (320, 60).
+full_screen() {
+    root_shot "$WORK/root.png" || return 1
+    local crop max
+    for crop in 320x1080+0+0 320x1080+1600+0 1280x60+320+0 1280x60+320+1020; do
+        max="$(/usr/bin/convert "$WORK/root.png" -crop "$crop" +repage -format '%[max]' info:)"
+        [[ "$max" == 0 ]] || return 1
+    done
+    /usr/bin/convert "$WORK/root.png" -crop 1280x960+320+60 +repage "$WORK/picture.png" &&
+        blocks "$WORK/picture.png"
+}
+until_ok 10 full_screen || fail "no picture centred on a black screen after choosing full screen"
+[[ "$(xdpyinfo | grep dimensions)" == "$screen_before" ]] ||
+    fail "the X screen changed: $screen_before -> $(xdpyinfo | grep dimensions)"
+kill -0 "$GAME_PID" || fail "the game ended in full screen"
+
+# Enter on the same item: the scaled window again, and the black screen gone.
+key Return
+windowed() { [[ "$(window_size)" == 1280x960+0+0 ]] && ! full_screen; }
+until_ok 10 windowed || fail "not back to the 1280 x 960 window: $(window_size)"
+until_ok 10 window_blocks || fail "the window's picture is not in 2 x 2 blocks after full screen"
+[[ "$(xdpyinfo | grep dimensions)" == "$screen_before" ]] || fail "the X screen changed"
+
+# The menus still answer: Back, then Exit from the main menu ends the game with status 0.
+step Up "Up did not move the highlight after full screen"
+step Return "Back did not return to the main menu"
+for _ in 1 2 3 4 5; do step Down "Down did not move the highlight"; done
+key Return
+wait_exit 10
+[[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
+echo "ok"
