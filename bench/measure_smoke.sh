@@ -44,6 +44,14 @@ for t in ("tavek_go", "go_zepka", "czas_dodaj"):
     dev = f.get("deviation_pct")
     if isinstance(dev, bool) or not isinstance(dev, (int, float)):
         bad.append("rates.%s.deviation_pct = %r" % (t, dev))
+sc = d.get("scales", [])
+if [f.get("scale") for f in sc] != [1, 2, 3]:
+    bad.append("scales %r" % [f.get("scale") for f in sc])
+for f in sc:
+    if f.get("in_force") is not True:
+        bad.append("scale %r not in force" % f.get("scale"))
+    for k in ("blit_fps", "play_fps", "blit_ms", "ns_per_pixel", "over_k2_unscaled"):
+        positive("scales[%s].%s" % (f.get("scale"), k), f.get(k))
 if bad:
     sys.exit("FAIL: missing or non-positive figures: " + ", ".join(bad))
 ' || { cat "$out"; exit 1; }
