@@ -2,12 +2,21 @@
 // main thread only (Allegro's joy[] is written by poll_joystick); what they hold is
 // published as one atomic word of key bits, which the timer thread's control tick reads
 // through sys_key.
+//
+// Allegro's Linux joystick driver opens /dev/input/js0, js1, ... once and, when a pad is
+// unplugged, goes on reporting whatever it last held. So the device files are looked at
+// twice a second, and when the set of them changes the joystick support is installed
+// afresh: an unplugged pad then holds nothing, and one plugged in is read.
 #include "gamepad.h"
 
 #include <allegro.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
+#include <ctime>
+#include <string>
 
 namespace
 {
@@ -27,6 +36,9 @@ enum : uint32_t {
 
 std::atomic<uint32_t> held{0};
 bool installed = false;
+std::string device_dir = "/dev/input";
+unsigned devices = 0;  // bit i: device_dir/js<i> exists
+int64_t next_look = 0; // when to look at the device files again (monotonic ms)
 bool menus = true;
 bool enter_armed = false; // menus: a face button counts as Enter once all were let go
 
@@ -62,15 +74,51 @@ pad_state read_pad(const JOYSTICK_INFO &j)
     return p;
 }
 
+unsigned present_devices()
+{
+    unsigned bits = 0;
+    struct stat st;
+    for (int i = 0; i < MAX_JOYSTICKS; i++)
+        if (stat((device_dir + "/js" + std::to_string(i)).c_str(), &st) == 0) bits |= 1u << i;
+    return bits;
+}
+
+int64_t now_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void install()
+{
+    if (installed) remove_joystick();
+    devices = present_devices();
+    installed = install_joystick(JOY_TYPE_AUTODETECT) == 0;
+    held.store(0, std::memory_order_relaxed);
+}
+
 } // namespace
 
 void pad_start()
 {
-    installed = install_joystick(JOY_TYPE_AUTODETECT) == 0;
+    install();
+    next_look = now_ms() + 500;
+}
+
+void pad_watch(const char *dir)
+{
+    device_dir = dir;
+    devices = present_devices();
 }
 
 void pad_poll()
 {
+    const int64_t t = now_ms();
+    if (t >= next_look) {
+        next_look = t + 500;
+        if (present_devices() != devices) install();
+    }
     if (!installed || num_joysticks == 0) return;
     poll_joystick();
     uint32_t bits = 0;

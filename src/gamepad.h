@@ -7,8 +7,13 @@
 // device. No device, or no joystick support: the pads hold no keys, and nothing is said.
 void pad_start();
 
-// Main thread, once a frame: reads the pads and publishes the keys they hold.
+// Main thread, once a frame: reads the pads and publishes the keys they hold. Twice a
+// second it also looks for pads plugged in or unplugged.
 void pad_poll();
+
+// The folder whose js0, js1, ... device files are watched for pads coming and going
+// (/dev/input unless the tests point it elsewhere).
+void pad_watch(const char *dir);
 
 // Main thread: whether the menus (and the game-over screen) are showing rather than play.
 // A face button held across the change does not count as Enter until it is let go.

@@ -9,8 +9,12 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace
@@ -23,6 +27,7 @@ struct scripted_pad {
     std::vector<int> buttons;
 };
 std::vector<scripted_pad> pads; // what the driver finds when it starts and reads
+bool plugged = true;            // false: the driver finds no pad when it starts
 
 void lay_out(int i)
 {
@@ -41,7 +46,7 @@ void lay_out(int i)
 
 int scripted_init()
 {
-    if (pads.empty()) return -1; // as the Linux driver does without a device
+    if (pads.empty() || !plugged) return -1; // as the Linux driver does without a device
     num_joysticks = int(pads.size());
     for (int i = 0; i < num_joysticks; i++) lay_out(i);
     return 0;
@@ -279,6 +284,47 @@ TEST_F(Gamepad, MenusTakeUpDownAndAFreshPressAsEnter)
     pads[0].buttons[7] = 1;
     poll(true);
     EXPECT_EQ(held(), keys({KEY_ESC}));
+}
+
+// Unplugged, the Linux driver goes on reporting what the pad last held (its reads fail and
+// the state stays); the pad's device file goes away, and the game must then drop the pad.
+// Plugged in again, it is read again. The device files are looked at twice a second.
+TEST_F(Gamepad, UnpluggedPadHoldsNothingAndIsReadAgainWhenBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("hoplark-pads-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path node = dir / "js0";
+    fclose(fopen(node.c_str(), "w"));
+    pad_watch(dir.c_str());
+
+    scripted_pad p = simple_pad();
+    p.axes[0] = FAR_RIGHT;
+    start({p});
+    poll(false);
+    ASSERT_EQ(held(), keys({KEY_RIGHT}));
+
+    // until_held: polls until the pads hold want, for at most 5 s.
+    auto until_held = [&](const std::string &want) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            poll(false);
+            if (held() == want) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    plugged = false;
+    fs::remove(node);
+    EXPECT_TRUE(until_held(keys({}))) << "the unplugged pad still holds " << held();
+    EXPECT_EQ(num_joysticks, 0);
+
+    plugged = true;
+    fclose(fopen(node.c_str(), "w"));
+    EXPECT_TRUE(until_held(keys({KEY_RIGHT}))) << "the pad plugged in again is not read";
+
+    fs::remove_all(dir);
+    pad_watch("/dev/input");
 }
 
 } // namespace
