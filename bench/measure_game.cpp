@@ -381,18 +381,26 @@ struct scale_figures {
 };
 
 // The copy to the display at each scale: the window opened again at 640k x 480k, then the
-// blit-only and play loops alternated as for the crowds, at the rate phase's crowd.
+// blit-only and play loops as for the crowds, at the rate phase's crowd. The scales take
+// turns round by round, so that a change in the shared machine's load falls on all alike.
 std::vector<scale_figures> measure_scales(const options &o)
 {
-    std::vector<scale_figures> v;
-    for (int k : o.scales) {
-        scale_figures f;
-        f.scale = k;
-        if (!display_open(k)) game_fail("measure: no window at all");
-        f.in_force = display_scale() == k;
-        if (f.in_force) f.c = measure_crowd(o, o.rate_crowd);
-        v.push_back(f);
-    }
+    std::vector<scale_figures> v(o.scales.size());
+    options one = o;
+    one.rounds = 1;
+    for (int r = 0; r < o.rounds; r++)
+        for (size_t i = 0; i < o.scales.size(); i++) {
+            scale_figures &f = v[i];
+            f.scale = o.scales[i];
+            if (!display_open(f.scale)) game_fail("measure: no window at all");
+            f.in_force = display_scale() == f.scale;
+            if (!f.in_force) continue;
+            const crowd_figures c = measure_crowd(one, o.rate_crowd);
+            f.c.crowd = c.crowd;
+            f.c.blit.push_back(c.blit[0]);
+            f.c.play.push_back(c.play[0]);
+            f.c.rounds.push_back(c.rounds[0]);
+        }
     display_open(1);
     return v;
 }
@@ -583,7 +591,7 @@ int main(int argc, char **argv)
     for (const scale_figures &f : scales)
         if (f.scale == 1 && f.in_force) unscaled_ms = 1000 / median(f.c.blit);
     printf("\nCopy to the display by scale: window 640k x 480k, %.1f s phases of the blit-only\n"
-           "and play loops (crowd %d), alternated %d times; medians\n",
+           "and play loops (crowd %d), the scales in turn, %d rounds; medians\n",
            o.seconds, int(o.rate_crowd), o.rounds);
     printf("  %5s %11s %10s %12s %13s %10s %10s %9s\n", "scale", "window", "blit fps", "ms a frame",
            "ns a pixel", "per k^2", "play fps", "play/blit");

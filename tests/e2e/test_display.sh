@@ -2,7 +2,7 @@
 # The window scaled to a large desktop by whole numbers, --scale, the command line's help,
 # version and errors, and full screen at the desktop's own resolution: the picture centred
 # at the largest whole scale with black around it, the X screen's size unchanged, and back
-# to the scaled window. Runs in its own 1920 x 1080 X server: the window's scale is then
+# to the scaled window; the pointer hidden in full screen. Runs in its own 1920 x 1080 X server: the window's scale is then
 # min(1920 / 640, (1080 - 100) / 480) = 2, and full screen's min(1920 / 640, 1080 / 480) = 2
 # with the picture at (320, 60).
 source "${HOPLARK_E2E_LIB:?}" || exit 1
@@ -67,6 +67,9 @@ until_ok() {
     done
 }
 
+# The pointer over the bare screen shows (the check can tell).
+[[ "$("${HOPLARK_CURSOR:?}")" == visible* ]] || fail "the pointer over the bare screen is not visible"
+
 # --- the window at each scale ------------------------------------------------------------
 window_blocks() { shot "$WORK/window.png" && blocks "$WORK/window.png"; }
 
@@ -119,6 +122,8 @@ until_ok 10 full_screen || fail "no picture centred on a black screen after choo
 [[ "$(xdpyinfo | grep dimensions)" == "$screen_before" ]] ||
     fail "the X screen changed: $screen_before -> $(xdpyinfo | grep dimensions)"
 kill -0 "$GAME_PID" || fail "the game ended in full screen"
+xdotool mousemove 5 5 # over the black border, if the pointer could go there
+[[ "$("$HOPLARK_CURSOR")" == hidden ]] || fail "the pointer shows in full screen: $("$HOPLARK_CURSOR")"
 
 # Enter on the same item: the scaled window again, and the black screen gone.
 key Return
