@@ -31,10 +31,10 @@ done
 
 # --- helpers --------------------------------------------------------------------------------
 # Without a window manager keys go to the window under the pointer, so no --window here.
+# One xdotool for the press and the release: starting a second program can take longer
+# than the menus' 200 ms rest on a busy machine, and a key held that long counts twice.
 key() {
-    xdotool keydown "$1"
-    sleep 0.06
-    xdotool keyup "$1"
+    xdotool keydown "$1" sleep 0.1 keyup "$1"
     sleep 0.3
 }
 
@@ -94,19 +94,26 @@ screen_before="$(xdpyinfo | grep dimensions)"
 
 # --- full screen and back ----------------------------------------------------------------
 # Options, then up from "Sound" to the display item, Enter. Each step waits for the
-# picture to change: the menus rest 200 ms after an Enter, and a tap then goes unseen.
-changed() { ! cmp -s <(/usr/bin/convert "$1" rgb:-) <(/usr/bin/convert "$WORK/window.png" rgb:-); }
+# window's picture to change before the next key: the menus read the keys once a pass and
+# rest 200 ms after each one they act on. A press the game has not acted on within 5 s
+# was lost (a machine too busy to run the game's pass while it was held) and is made again.
+# (In full screen the window is unmapped and has no picture: an empty one.)
+window_hash() { { xwd -id "$WID" -silent 2>/dev/null || true; } | md5sum; }
 step() {
-    cp "$WORK/window.png" "$WORK/before.png"
-    key "$1"
-    after_step() { shot "$WORK/window.png" && changed "$WORK/before.png"; }
-    until_ok 10 after_step || fail "$2"
+    local before
+    before="$(window_hash)"
+    changed() { [[ "$(window_hash)" != "$before" ]]; }
+    for _ in 1 2 3; do
+        key "$1"
+        until_ok 5 changed && return 0
+    done
+    fail "$2"
 }
 step Down "Down did not move the highlight"
 step Down "Down did not move the highlight"
 step Return "the options screen did not open"
 step Up "Up did not move the highlight"
-key Return
+
 # The whole screen: black all around a 1280 x 960 picture at (320, 60).
 full_screen() {
     root_shot "$WORK/root.png" || return 1
@@ -118,7 +125,8 @@ full_screen() {
     /usr/bin/convert "$WORK/root.png" -crop 1280x960+320+60 +repage "$WORK/picture.png" &&
         blocks "$WORK/picture.png"
 }
-until_ok 10 full_screen || fail "no picture centred on a black screen after choosing full screen"
+step Return "Enter on the display item did nothing"
+until_ok 15 full_screen || fail "no picture centred on a black screen after choosing full screen"
 [[ "$(xdpyinfo | grep dimensions)" == "$screen_before" ]] ||
     fail "the X screen changed: $screen_before -> $(xdpyinfo | grep dimensions)"
 kill -0 "$GAME_PID" || fail "the game ended in full screen"
@@ -126,17 +134,22 @@ xdotool mousemove 5 5 # over the black border, if the pointer could go there
 [[ "$("$HOPLARK_CURSOR")" == hidden ]] || fail "the pointer shows in full screen: $("$HOPLARK_CURSOR")"
 
 # Enter on the same item: the scaled window again, and the black screen gone.
-key Return
 windowed() { [[ "$(window_size)" == 1280x960+0+0 ]] && ! full_screen; }
-until_ok 10 windowed || fail "not back to the 1280 x 960 window: $(window_size)"
+step Return "Enter on the display item in full screen did nothing"
+until_ok 15 windowed || fail "not back to the 1280 x 960 window: $(window_size)"
 until_ok 10 window_blocks || fail "the window's picture is not in 2 x 2 blocks after full screen"
 [[ "$(xdpyinfo | grep dimensions)" == "$screen_before" ]] || fail "the X screen changed"
 
-# The menus still answer: Back, then Exit from the main menu ends the game with status 0.
+# The menus still answer: Back, then Up from "1 Player" to Exit, which ends the game with
+# status 0.
 step Up "Up did not move the highlight after full screen"
 step Return "Back did not return to the main menu"
-for _ in 1 2 3 4 5; do step Down "Down did not move the highlight"; done
-key Return
-wait_exit 10
+step Up "Up did not move the highlight to Exit"
+gone() { ! kill -0 "$GAME_PID" 2>/dev/null; }
+for _ in 1 2 3; do
+    key Return
+    until_ok 5 gone && break
+done
+wait_exit 15
 [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
 echo "ok"
