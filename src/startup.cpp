@@ -108,7 +108,7 @@ void game_init(int scale)
     }
     stop_signals_restore();
     if (!display_open(scale))
-        game_fail(std::string("cannot open a 640 x 480 window in 16-bit colour: ") + allegro_error);
+        game_fail(std::string("cannot open a 640 x 480 window: ") + allegro_error);
     if (install_keyboard() != 0) game_fail("cannot read the keyboard");
     if (install_timer() != 0) game_fail("cannot start the timer");
     pad_start();
