@@ -6,6 +6,7 @@
 # min(1920 / 640, (1080 - 100) / 480) = 2, and full screen's min(1920 / 640, 1080 / 480) = 2
 # with the picture at (320, 60).
 source "${HOPLARK_E2E_LIB:?}" || exit 1
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND failed" >&2' ERR
 
 fdfile="$WORK/display"
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
@@ -54,7 +55,8 @@ blocks() {
 
 # window_size: "WxH+X+Y" of the game's top-level window.
 window_size() {
-    xwininfo -root -children | grep '"Hoplark"' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n1
+    xwininfo -root -children 2>/dev/null | awk '/"Hoplark"/ {
+        for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+[+-][0-9]+[+-][0-9]+$/) { print $i; exit } }'
 }
 
 # until_ok SECONDS COMMAND...: runs the command until it succeeds, failing after SECONDS.
