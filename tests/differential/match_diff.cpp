@@ -11,14 +11,16 @@
 #include <string>
 
 static const char usage[] =
-    "usage: hoplark-match-diff --matches N [--first K] [--seconds S]\n"
+    "usage: hoplark-match-diff --matches N [--first K] [--seconds S] [--budget B]\n"
     "       hoplark-match-diff [--seed N] [--players 1|2] [--clock due|burst] [--fps F]\n"
     "                          [--seconds S] [--czas C] [--no-revive] [--set NAME=VALUE]...\n"
     "\n"
     "Plays whole matches twice over, with the game's enemy code and with the plain\n"
     "reference loops, from the same seed and key script, and compares them after every\n"
     "callback and every frame. --matches plays the random matches K ... K+N-1 (K is 1 if\n"
-    "not given) of S seconds each (default 60); otherwise one match of the plan given.\n"
+    "not given) of S seconds each (default 60), starting no new match after B seconds of\n"
+    "running time if given, at F frames a second if --fps is given (the reference frame\n"
+    "is most of the cost of a crowded match); otherwise one match of the plan given.\n"
     "--czas C sets the time counter at play start, making C/5 activations a second;\n"
     "--no-revive lets a match end when player 1 dies (otherwise the characters get\n"
     "their lives back and the coins are kept positive).\n";
@@ -93,6 +95,8 @@ int main(int argc, char **argv)
 {
     match_plan p;
     long matches = 0, first = 1;
+    double budget = 0;
+    bool fps_given = false;
     for (int i = 1; i < argc; i++) {
         const std::string opt = argv[i];
         if (opt == "--help" || opt == "-h") {
@@ -107,6 +111,8 @@ int main(int argc, char **argv)
         const char *val = argv[++i];
         if (opt == "--matches")
             matches = long(number("--matches", val));
+        else if (opt == "--budget")
+            budget = number("--budget", val);
         else if (opt == "--first")
             first = long(number("--first", val));
         else if (opt == "--seconds")
@@ -118,7 +124,7 @@ int main(int argc, char **argv)
         else if (opt == "--clock" && (std::string(val) == "due" || std::string(val) == "burst"))
             p.burst = std::string(val) == "burst";
         else if (opt == "--fps" && number("--fps", val) > 0)
-            p.fps = number("--fps", val);
+            p.fps = number("--fps", val), fps_given = true;
         else if (opt == "--czas")
             p.czas = s32(number("--czas", val));
         else if (opt == "--set")
@@ -133,10 +139,17 @@ int main(int argc, char **argv)
         return 3;
     }
     if (matches == 0) return play(p, "match", argv[0]) ? 0 : 1;
-    long differing = 0;
-    for (long k = first; k < first + matches; k++)
-        if (!play(random_plan(uint64_t(k), p.seconds), "match " + std::to_string(k), argv[0]))
-            differing++;
-    std::printf("%ld of %ld matches the same\n", matches - differing, matches);
+    const auto t0 = std::chrono::steady_clock::now();
+    long differing = 0, played = 0;
+    for (long k = first; k < first + matches; k++, played++) {
+        const double ran =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (budget > 0 && ran >= budget) break;
+        match_plan plan = random_plan(uint64_t(k), p.seconds);
+        if (fps_given) plan.fps = p.fps;
+        if (!play(plan, "match " + std::to_string(k), argv[0])) differing++;
+    }
+    std::printf("%ld of %ld matches the same (%ld of the %ld asked for played)\n",
+                played - differing, played, played, matches);
     return differing == 0 ? 0 : 1;
 }
