@@ -388,7 +388,9 @@ TEST(EdgeWalker, SameMatchAsEnemy71OrEnemy11)
         o.on_play_start = [&] {
             ktory = k - 1;
             zep_zyje[1] = 0;
-            tav_x = 400;
+            // Player 1 where the fault showed: a ghost from the right passes 400 long
+            // after the real walker, one from the left meets it there.
+            tav_x = x < 0 ? 100 : 400;
             zep_x[k] = x;
             zep_y[k] = GROUND_Y;
             zep_lewo[k] = flag(lewo);
