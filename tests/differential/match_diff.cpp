@@ -1,4 +1,4 @@
-// match_diff.cpp: hoplark-match-diff, whole matches played by the game and by the plain
+// match_diff.cpp: hoplark_match_diff, whole matches played by the game and by the plain
 // reference loops side by side (see side_by_side.h), either many random ones or one given
 // by its plan. Prints a line a match; on a difference the plan, the first differing step
 // and the commands that replay it. Exit status 0 when every match was the same, 1 on a
@@ -11,8 +11,8 @@
 #include <string>
 
 static const char usage[] =
-    "usage: hoplark-match-diff --matches N [--first K] [--seconds S] [--budget B]\n"
-    "       hoplark-match-diff [--seed N] [--players 1|2] [--clock due|burst] [--fps F]\n"
+    "usage: hoplark_match_diff --matches N [--first K] [--seconds S] [--budget B]\n"
+    "       hoplark_match_diff [--seed N] [--players 1|2] [--clock due|burst] [--fps F]\n"
     "                          [--seconds S] [--czas C] [--no-revive] [--set NAME=VALUE]...\n"
     "\n"
     "Plays whole matches twice over, with the game's enemy code and with the plain\n"
@@ -27,7 +27,7 @@ static const char usage[] =
 
 [[noreturn]] static void bad(const std::string &msg)
 {
-    std::fprintf(stderr, "hoplark-match-diff: %s\n%s", msg.c_str(), usage);
+    std::fprintf(stderr, "hoplark_match_diff: %s\n%s", msg.c_str(), usage);
     std::exit(2);
 }
 
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
 
     std::string why;
     if (!sim_setup(HOPLARK_DAT, &why)) {
-        std::fprintf(stderr, "hoplark-match-diff: %s\n", why.c_str());
+        std::fprintf(stderr, "hoplark_match_diff: %s\n", why.c_str());
         return 3;
     }
     if (matches == 0) return play(p, "match", argv[0]) ? 0 : 1;
