@@ -30,7 +30,9 @@ struct machine {
     int failures = 0;
     // Call counts by callback; few distinct callbacks exist, so a short list will do.
     std::vector<std::pair<timer_proc, uint64_t>> calls;
-    std::function<void(timer_proc)> call_hook;
+    std::function<void(timer_proc)> call_hook, after_call_hook;
+    std::vector<vclock::effect> *effects = nullptr;
+    bool apply = true;
     bool keys[KEY_MAX + 1] = {};
     std::vector<vclock::sample_play> samples;
     std::vector<vclock::midi_call> midi;
@@ -71,6 +73,7 @@ void call(slot &s)
     count_call(proc);
     if (m.call_hook) m.call_hook(proc);
     proc();
+    if (m.after_call_hook) m.after_call_hook(proc);
 }
 
 // Due-time order: the earliest call due at or before t, ties by slot.
@@ -101,8 +104,16 @@ void wake(int64_t t)
 
 // ---- the seam ------------------------------------------------------------------------
 
+// Logs a call for the effect log; false when it must not be applied.
+static bool logged(vclock::effect::kind_t kind, timer_proc proc, int64_t arg)
+{
+    if (m.effects) m.effects->push_back({kind, proc, arg});
+    return m.apply;
+}
+
 void sys_install_int(timer_proc proc, long period)
 {
+    if (!logged(vclock::effect::INSTALL, proc, period)) return;
     if (!proc || period <= 0) return;
     if (slot *s = find(proc)) {
         // Re-timing an installed callback: counter -= old; counter += new.
@@ -124,6 +135,7 @@ void sys_install_int(timer_proc proc, long period)
 
 void sys_remove_int(timer_proc proc)
 {
+    if (!logged(vclock::effect::REMOVE, proc, 0)) return;
     if (slot *s = find(proc)) {
         *s = slot{};
         m.count--;
@@ -137,6 +149,7 @@ int sys_key(int k)
 
 void sys_play_sample(int k)
 {
+    if (!logged(vclock::effect::SAMPLE, nullptr, k)) return;
     m.samples.push_back({m.now, k});
 }
 
@@ -262,6 +275,16 @@ int install_failures()
 void set_call_hook(std::function<void(timer_proc)> hook)
 {
     m.call_hook = std::move(hook);
+}
+
+void set_after_call_hook(std::function<void(timer_proc)> hook)
+{
+    m.after_call_hook = std::move(hook);
+}
+void set_effect_log(std::vector<effect> *log, bool apply)
+{
+    m.effects = log;
+    m.apply = log == nullptr || apply;
 }
 
 void set_key(int k, bool down)

@@ -428,6 +428,7 @@ sim_result sim_run(const sim_options &o)
         // No callback runs while the frame is drawn, so a player 1 alive before the frame
         // and dead after it was marked dead by the frame's coin rule.
         const bool alive = tav_zyje != 0;
+        if (o.before_frame) o.before_frame();
         play_frame();
         if (alive && tav_zyje == 0) coin_rule_fired = true;
         r.frames++;

@@ -89,6 +89,8 @@ struct sim_options {
     std::vector<sim_setting> sets;
     // Right after play start and the settings, before the first frame.
     std::function<void()> on_play_start;
+    // Just before every frame is drawn.
+    std::function<void()> before_frame;
     // After every drawn frame.
     std::function<void(sim_frame &)> on_frame;
 };

@@ -56,6 +56,20 @@ int install_failures(); // new installs refused since reset(): all 16 slots take
 // Called just before every callback call (empty to stop).
 void set_call_hook(std::function<void(timer_proc)> hook);
 
+// What a callback asks of the clock: installs, removals and samples, in order.
+struct effect {
+    enum kind_t { INSTALL, REMOVE, SAMPLE } kind;
+    timer_proc proc; // null for a sample
+    int64_t arg;     // the period of an install, the sample of a sample
+    bool operator==(const effect &) const = default;
+};
+// While a log is set every such call is also appended to it; with apply false the calls
+// are only logged (the timer table and the samples played stay as they are), so code can
+// be run to see what it would ask. Null to stop.
+void set_effect_log(std::vector<effect> *log, bool apply);
+// Called just after every callback call returns (empty to stop).
+void set_after_call_hook(std::function<void(timer_proc)> hook);
+
 // Keyboard state seen through sys_key().
 void set_key(int k, bool down);
 void release_keys();

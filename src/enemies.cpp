@@ -87,7 +87,10 @@ constexpr s32 INDEX_FROM = 64;
 // Ground enemies with x in [WIN_LO, WIN_HI) are filed by place; the rest of them (still
 // walking in from far out, never on the screen) are listed apart. A list's key is its x
 // shifted by the tick count, modulo SLOTS: SLOTS is wider than the window, so the lists of
-// one kind in the window never share a slot.
+// one kind in the window never share a slot. A list must never be left outside the window:
+// its key would come round to a place inside it, and its enemies would be looked for there
+// (in the passes and the frame) while they walk elsewhere; a list whose step takes it out
+// leaves the index's lists at once (leave_window).
 constexpr s32 WIN_LO = -128, WIN_HI = 768;
 constexpr uint32_t SLOTS = 1024;
 static_assert(SLOTS >= uint32_t(WIN_HI - WIN_LO) && (SLOTS & (SLOTS - 1)) == 0);
@@ -186,6 +189,17 @@ void turn_list(int from, int to, s32 x)
     head[from][a] = top[from][a] = 0;
 }
 
+// The list of kind k at x has just stepped out of the window (walkers at its last place
+// walking out, turned by this very step): its live enemies are looked at one by one until
+// they walk back in.
+void leave_window(int k, s32 x)
+{
+    const uint32_t s = slot(k, x);
+    for (s32 i = head[k][s]; i != 0; i = next_in_list[i])
+        if (zep_zyje[i] != 0) far_out[n_far++] = i;
+    head[k][s] = top[k][s] = 0;
+}
+
 void publish_all()
 {
     for (s32 x = WIN_LO; x < WIN_HI; x++) publish(x);
@@ -221,11 +235,14 @@ bool index_sync(s32 n)
 }
 
 // The index's part of a walk tick, after every live enemy has made its step: the lists
-// follow their enemies, those that went past an edge turn, and enemies that landed or
-// walked into the window are filed by place.
+// follow their enemies, those that stepped out of the window leave it, those that went
+// past an edge of the screen turn, and enemies that landed or walked into the window are
+// filed by place.
 void index_after_walk()
 {
     ticks++;
+    leave_window(RIGHT, WIN_HI);
+    leave_window(LEFT, WIN_LO - 1);
     for (s32 x = 609; x < WIN_HI; x++) {
         turn_list(RIGHT, LEFT, x);
         turn_list(STANDING, LEFT, x);

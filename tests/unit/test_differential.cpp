@@ -2,10 +2,14 @@
 // collision pass, walk tick, player tick, activation and frame must leave the same game
 // state, play the same samples and draw the same pixels. Scenarios are random: crowds as
 // a match leaves them, and crowds packed around the characters at the exact edges of the
-// stomp and death zones, with several enemies on the same place.
+// stomp and death zones, with several enemies on the same place. Then whole matches side
+// by side, from play start to their end: random ones, one driven to the full pool, and
+// short ones with walkers at every value near the edges of the layout's ranges, the
+// screen and the index's window.
 #include "crowd.h"
 #include "headless.h"
 #include "reference.h"
+#include "side_by_side.h"
 #include "simmatch.h"
 #include "vclock.h"
 
@@ -263,6 +267,153 @@ TEST_F(Differential, MatchCrowdsStepByStep)
             if (HasFatalFailure()) return;
         }
     }
+}
+
+// ---- whole matches ------------------------------------------------------------------------
+
+std::string replay(const match_plan &p, const match_report &r)
+{
+    return "plan " + plan_args(p) + "\nfirst difference " + r.where +
+           "\nreplay: build/tests/hoplark_match_diff " + plan_args(p);
+}
+
+class WholeMatches : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
+    }
+};
+
+// Random matches of a minute: one and two players, both clock modes, frame rates from 10
+// to 60, activation paces up to 7000 a second, some with walkers laid out at edges.
+TEST_F(WholeMatches, RandomMatchesOfAMinute)
+{
+    int both_modes[2][2] = {};
+    s32 most = 0;
+    for (uint64_t k = 1; k <= 16; k++) {
+        const match_plan p = random_plan(k, 60);
+        const match_report r = play_side_by_side(p);
+        ASSERT_TRUE(r.same) << "random match " << k << ": " << replay(p, r);
+        EXPECT_EQ(r.result.end, p.revive ? END_UNTIL : r.result.end);
+        both_modes[p.players - 1][p.burst]++;
+        most = std::max(most, r.ktory);
+    }
+    for (auto &players : both_modes)
+        for (int n : players) EXPECT_GT(n, 0); // every game mode in both clock modes
+    EXPECT_GE(most, 10000);
+}
+
+// The pool filled within ten seconds, then played full.
+TEST_F(WholeMatches, DrivenToTheFullPool)
+{
+    match_plan p;
+    p.seed = 77;
+    p.players = 2;
+    p.fps = 10;
+    p.seconds = 14;
+    p.czas = 50000; // 10000 activations a second
+    const match_report r = play_side_by_side(p);
+    ASSERT_TRUE(r.same) << replay(p, r);
+    EXPECT_EQ(r.ktory, zep_ile);
+}
+
+// Walkers at every value near the ends of the layout's ranges (the ground's and the sky's
+// columns), of the screen's turning edges, of the frame's clipping and of the index's
+// window, walking either way or standing, alone or in a group (on the same place and the
+// places beside it), filed when the index is first built or activated later, with the
+// characters placed near them. 64 enemies are in play, so the index is in use.
+TEST_F(WholeMatches, WalkersAtEveryEdge)
+{
+    std::vector<s32> xs;
+    for (s32 edge : {-1032, -128, -31, -32, 0, 608, 639, 640, 767, 1640})
+        for (s32 d = -2; d <= 2; d++) xs.push_back(edge + d);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+
+    int scenario = 0;
+    for (s32 x : xs) {
+        for (int lewo : {0, 1, 2}) {
+            for (int form = 0; form < 4; form++) {
+                const bool group = form & 1, activated_later = form & 2;
+                if (lewo == 2 && group) continue; // groups mix the directions already
+                match_plan p;
+                p.seed = uint32_t(1000 + scenario++);
+                p.players = 1 + scenario % 2;
+                p.burst = scenario % 3 == 0;
+                p.fps = 10;
+                p.seconds = 4; // a walker that left the index shows within 2.6 s
+                const s32 first = activated_later ? 64 : 60;
+                auto layout = [&] {
+                    // Enemies 2 ... 63 dead, the edge walkers at `first` on, the rest of
+                    // the pool kept far above the screen.
+                    ktory = 63;
+                    for (s32 i = 2; i <= 63; i++) zep_zyje[i] = 0;
+                    for (s32 i = 64; i <= 400; i++) zep_y[i] = -30000;
+                    const s32 n = group ? 5 : 1;
+                    for (s32 j = 0; j < n; j++) {
+                        const s32 i = first + j;
+                        zep_x[i] = x + (j == 0 ? 0 : j == 1 ? 0 : j == 2 ? 1 : j == 3 ? -1 : 2);
+                        zep_y[i] = GROUND_Y;
+                        zep_lewo[i] = flag(j == 1 ? 1 - std::min(lewo, 1) : lewo);
+                        zep_zyje[i] = flag(i <= ktory ? 1 : 0);
+                    }
+                    tav_x = std::clamp(x - 20 + scenario % 41, 0, 608);
+                    fen_x = std::clamp(x + 10, 0, 608);
+                    zep_index_reset();
+                };
+                const match_report r = play_side_by_side(p, layout);
+                ASSERT_TRUE(r.same) << "walker at x = " << x << ", zep_lewo " << lewo
+                                    << (group ? ", in a group" : ", alone")
+                                    << (activated_later ? ", activated in play" : ", in play")
+                                    << ": " << replay(p, r);
+            }
+        }
+    }
+}
+
+// The walker of the fault's report, at every place of the layout's ground ranges: as enemy
+// 71 (with the index) and as enemy 11 (plain loops) it ends the match the same way at the
+// same time. The sky's columns land at 0 ... 608 and are covered by the edges above.
+TEST(EdgeWalker, SameMatchAsEnemy71OrEnemy11)
+{
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
+    auto play = [](s32 k, s32 x, int lewo) {
+        sim_options o;
+        o.draw = false;
+        o.until = 25;
+        o.on_play_start = [&] {
+            ktory = k - 1;
+            zep_zyje[1] = 0;
+            // Player 1 where the fault showed: a ghost from the right passes 400 long
+            // after the real walker, one from the left meets it there.
+            tav_x = x < 0 ? 100 : 400;
+            zep_x[k] = x;
+            zep_y[k] = GROUND_Y;
+            zep_lewo[k] = flag(lewo);
+            for (s32 i = k + 1; i <= k + 30; i++) zep_y[i] = -30000; // later ones far above
+            zep_index_reset();
+        };
+        // The match's end, time, frames and scores; not the count of enemies activated.
+        const std::string json = sim_result_json(sim_run(o));
+        return json.substr(0, json.rfind(", \"ktory\""));
+    };
+    int checked = 0;
+    for (s32 x = -1032; x <= 1640; x++) {
+        if (x > -32 && x < 640) x = 640;
+        // Every value near the ends, every 13th elsewhere.
+        const bool near_end = x < -1020 || (x > -140 && x < -110) || x > 1630 ||
+                              (x > 630 && x < 650) || (x > 755 && x < 780);
+        if (!near_end && x % 13 != 0) continue;
+        for (int lewo : {0, 1}) {
+            EXPECT_EQ(play(71, x, lewo), play(11, x, lewo)) << "x = " << x << ", zep_lewo " << lewo;
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 300);
 }
 
 } // namespace
