@@ -6,8 +6,10 @@
 // that goes silent. Effects go through ALSA with small buffers for low latency.
 #include "sound.h"
 
+#include <alsa/asoundlib.h>
 #include <allegro.h>
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
@@ -25,17 +27,34 @@ static std::string patch_set_path()
     return std::string();
 }
 
+// Called by the ALSA library, on the thread that opens or plays the device, for each of
+// its own error reports. Without a sound card it reports a few dozen configuration errors
+// on every open; the game says in one line of its own what it means for the player.
+static void alsa_report_nothing(const char *, int, const char *, int, const char *, ...) {}
+
 bool sound_start()
 {
+    // Allegro's ALSA module uses the library loaded in this process, so this also
+    // reaches the module's opens.
+    snd_lib_error_set_handler(alsa_report_nothing);
+
     static std::string config; // Allegro keeps reading the override text later
     config = "[sound]\nalsa_fragsize = 512\nalsa_numfrags = 3\n";
     std::string patches = patch_set_path();
     if (!patches.empty()) config += "patches = " + patches + "\n";
     override_config_data(config.data(), int(config.size()));
 
-    if (install_sound(DIGI_AUTODETECT, MIDI_DIGMID, nullptr) == 0) return true;
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0) return true;
-    return install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
+    const bool ok = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, nullptr) == 0 ||
+                    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0 ||
+                    install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
+    // One line for the player when something is missing; Allegro itself prints nothing.
+    if (!ok || digi_card == DIGI_NONE)
+        fprintf(stderr, "hoplark: no sound device could be opened; playing without sound\n");
+    else if (midi_card == MIDI_NONE)
+        fprintf(stderr, "hoplark: %s; playing sound effects without music\n",
+                patches.empty() ? "the music's instruments (patches.dat) were not found"
+                                : "the music could not be started");
+    return ok;
 }
 
 void sound_stop()
