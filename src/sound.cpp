@@ -5,13 +5,31 @@
 // Allegro's automatic MIDI choice is never used: on Debian it picks a raw-MIDI driver
 // that goes silent. Effects go through ALSA with small buffers for low latency.
 #include "sound.h"
+#include "game.h"
 
 #include <alsa/asoundlib.h>
 #include <allegro.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+
+// The mix's headroom. Allegro plays a centred voice at half its level on each side, and
+// the effects are made at -1 dBFS, so two effects at once nearly fill the range; the
+// synthesiser's tune at full MIDI volume peaks near a single effect. Effects at 160 and
+// the tune at half of that keep a busy two-player match (the "go" sample, both players
+// jumping, stomps, the tune) at about -2 dBFS at its loudest, with the effects some 6 dB
+// over the tune.
+static constexpr int digital_volume = 160;
+static constexpr int music_volume = 128;
+
+// An effect started again within this time of its last start is not started: the same
+// sample twice in step adds up to twice its level (two players jumping in the same tick,
+// several stomps in one collision pass, or a dead second player, whose "die" restarts every
+// 5 ms until the match ends), and sounds no different from once.
+static constexpr auto restart_gap = std::chrono::milliseconds(40);
 
 static std::string patch_set_path()
 {
@@ -47,6 +65,7 @@ bool sound_start()
     const bool ok = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, nullptr) == 0 ||
                     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0 ||
                     install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
+    if (ok) set_volume(digital_volume, music_volume);
     // One line for the player when something is missing; Allegro itself prints nothing.
     if (!ok || digi_card == DIGI_NONE)
         fprintf(stderr, "hoplark: no sound device could be opened; playing without sound\n");
@@ -55,6 +74,21 @@ bool sound_start()
                 patches.empty() ? "the music's instruments (patches.dat) were not found"
                                 : "the music could not be started");
     return ok;
+}
+
+void sound_play(int k)
+{
+    using clock = std::chrono::steady_clock;
+    static std::atomic<clock::rep> last_start[OBJ_TRAMP_SND + 1];
+    if (k < 0 || k > OBJ_TRAMP_SND) return;
+    const clock::rep now = clock::now().time_since_epoch().count();
+    clock::rep last = last_start[k].load(std::memory_order_relaxed);
+    const clock::rep gap = std::chrono::duration_cast<clock::duration>(restart_gap).count();
+    if (last != 0 && now - last < gap) return;
+    // Two threads starting the same effect at once: only the one that records its start
+    // plays it.
+    if (!last_start[k].compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+    play_sample(static_cast<SAMPLE *>(data[k].dat), 255, 128, 1000, 0);
 }
 
 void sound_stop()

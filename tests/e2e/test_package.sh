@@ -39,6 +39,17 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'liballegro4.4' <<<"$depends" || fail "the package does not depend on Allegro: '$depends'"
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || fail "the package is not in section games"
 
+# What a distribution checks: lintian finds no error, and no warning but the one that
+# only applies to uploads to Debian itself (a first upload closes its "intent to package"
+# bug; this package is not meant for Debian's archive and has none).
+lintian_ok="initial-upload-closes-no-bugs"
+rc=0
+lintian --fail-on none --no-tag-display-limit "$deb" >"$WORK/lintian.log" 2>&1 || rc=$?
+((rc == 0)) || fail "lintian could not check the package: $(cat "$WORK/lintian.log")"
+if grep -E '^(E|W): ' "$WORK/lintian.log" | grep -vE ": ($lintian_ok)( |$)" >"$WORK/lintian.bad"; then
+    fail "lintian: $(cat "$WORK/lintian.bad")"
+fi
+
 # Install it as a player would, over any earlier install.
 installed && apt remove hoplark
 apt install "$deb"
@@ -51,6 +62,29 @@ for f in /usr/share/games/hoplark/patches.dat /usr/share/applications/hoplark.de
 done
 grep -qx "Exec=$GAME" /usr/share/applications/hoplark.desktop || fail "desktop entry does not run $GAME"
 zcat /usr/share/man/man6/hoplark.6.gz | grep -q '^\.TH HOPLARK 6' || fail "man page is not a section 6 page"
+
+# The game is stripped (the menu check below shows it still carries its archive).
+file -L "$GAME" | grep -q ', stripped' || fail "$GAME is not stripped: $(file -L "$GAME")"
+# Licences: the copyright file is machine-readable and covers the game (Expat), the
+# instruments (freepats, GPL-2+) and the fonts (Comfortaa, OFL-1.1), with the licence
+# texts or the path of Debian's copy.
+doc=/usr/share/doc/hoplark
+head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's copyright format"
+for lic in 'Expat' 'GPL-2+ with freepats exception' 'OFL-1.1'; do
+    grep -qx "License: $lic" "$doc/copyright" || fail "the copyright file has no '$lic' licence text"
+done
+grep -q '^Files: usr/share/games/hoplark/patches.dat' "$doc/copyright" ||
+    fail "the copyright file does not cover the instruments"
+grep -q '/usr/share/common-licenses/GPL-2' "$doc/copyright" || fail "no pointer to the GPL's text"
+[[ "$(zcat "$doc/changelog.Debian.gz" | head -n1)" == "hoplark ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+    fail "the changelog's newest entry is not this version: $(zcat "$doc/changelog.Debian.gz" | head -n1)"
+# The software centres' entry: valid, and it launches the installed menu entry.
+metainfo=/usr/share/metainfo/example.hoplark.hoplark.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects $metainfo: $(cat "$WORK/appstream.log")"
+grep -q '<launchable type="desktop-id">hoplark.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream entry does not launch hoplark.desktop"
 
 capture_audio "$WORK/capture.raw"
 
