@@ -33,20 +33,94 @@ start_game() {
         sleep 0.1
     done
     [[ -n "$WID" ]] || fail "no window titled Hoplark appeared"
-    sleep 0.5 # first frames
+    # The window is mapped before the first frame is drawn: wait for the sky of the menu.
+    wait_until 20 menu_drawn || fail "the menu was not drawn within 20 s"
+    cp "$WORK/first.png" "$WORK/main-menu.png"
 }
 
-# press KEY [hold seconds]: holds a key down long enough for the game's key state to see it.
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails (status
+# 1) when SECONDS pass first. For waiting on a state (a picture, a file, a line) instead of
+# sleeping for a time a busy machine can outrun.
+wait_until() {
+    local until=$((SECONDS + $1))
+    shift
+    while ! "$@"; do
+        ((SECONDS < until)) || return 1
+        kill -0 "${GAME_PID:-$$}" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# menu_drawn: the game's window shows the sky of the menu's background at (620, 20).
+menu_drawn() {
+    shot "$WORK/first.png" 2>/dev/null &&
+        [[ "$(pixel "$WORK/first.png" 620 20)" == "$(rgb565 128 192 192)" ]]
+}
+
+# press_seen KEY [seconds]: presses KEY (a menu key) and waits until the window's picture
+# changes from what it showed before; fails if it does not change within SECONDS (5).
+press_seen() {
+    shot "$WORK/before.png"
+    press "$1"
+    wait_until "${2:-5}" picture_changed "$WORK/before.png"
+}
+# press_until_shows KEY PICTURE: presses KEY until the window shows PICTURE, waiting 4 s
+# after each of at most 3 presses. For a key that switches between two pictures, where a
+# busy machine can lose a press or, by delivering its release late, take it twice.
+press_until_shows() {
+    local _
+    for _ in 1 2 3; do
+        press "$1"
+        wait_until 4 showing "$2" && return 0
+    done
+    return 1
+}
+showing() { shot "$WORK/now.png" 2>/dev/null && same_picture "$1" "$WORK/now.png"; }
+
+picture_changed() {
+    shot "$WORK/after.png" 2>/dev/null && ! same_picture "$1" "$WORK/after.png"
+}
+
+# press KEY [hold seconds]: holds a key down long enough for the game's key state to see it
+# (0.1 s by default: a menu moves once per key and then rests 0.2 s). Down, the hold and up
+# are one xdotool run, so a busy machine's slow process starts cannot stretch the hold.
 press() {
-    xdotool keydown --window "$WID" "$1" 2>/dev/null
-    sleep "${2:-0.06}"
-    xdotool keyup --window "$WID" "$1" 2>/dev/null || true # the game may be gone
+    xdotool keydown --window "$WID" "$1" sleep "${2:-0.1}" keyup --window "$WID" "$1" \
+        2>/dev/null || true # the game may be gone
 }
 
-# exit_game: from the main menu with "1 Player" highlighted, Down five times to "Exit" and
-# Enter; the game must end with status 0.
+# same_picture A B: two pictures are identical.
+same_picture() {
+    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' \
+        info: 2>/dev/null | tail -n1)" == 0 ]]
+}
+
+# on_main_menu: the window shows the main menu with "1 Player" highlighted, as it did when
+# the game started.
+on_main_menu() { showing "$WORK/main-menu.png"; }
+
+# game_over_shown: the picture stands still (a match never does for 0.3 s: enemies keep
+# moving) and is not the main menu: the game-over screen waits for Enter.
+game_over_shown() {
+    shot "$WORK/still1.png" 2>/dev/null && sleep 0.3 && shot "$WORK/still2.png" 2>/dev/null &&
+        same_picture "$WORK/still1.png" "$WORK/still2.png" &&
+        ! same_picture "$WORK/main-menu.png" "$WORK/still2.png"
+}
+
+# leave_match: Escape ends the running match; once the game-over screen shows, Enter
+# leaves it and the main menu comes back with "1 Player" highlighted.
+leave_match() {
+    press Escape 0.2
+    wait_until 10 game_over_shown || fail "no game-over screen after Escape"
+    press Return
+    wait_until 10 on_main_menu || fail "Enter on the game-over screen did not bring the main menu back"
+}
+
+# exit_game: waits for the main menu with "1 Player" highlighted, Down five times to "Exit"
+# (each seen to move the highlight) and Enter; the game must end with status 0.
 exit_game() {
-    for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
+    wait_until 10 on_main_menu || fail "the main menu did not come back with 1 Player highlighted"
+    for _ in 1 2 3 4 5; do press_seen Down || fail "Down did not move the highlight"; done
     press Return
     wait_exit 10
     [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"

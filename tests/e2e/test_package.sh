@@ -100,16 +100,16 @@ title="$(/usr/bin/convert "$WORK/menu.png" -crop 190x36+210+70 +repage -fuzz 3% 
 ((title >= 10)) || fail "the title area is ${title}% non-sky: the menu was not drawn from the archive"
 
 # A one-player match: the game tune plays from the installed patch set.
-sleep 1
-press Return
 start="$(stat -c %s "$WORK/capture.raw" 2>/dev/null || echo 0)"
-sleep 4
-python3 - "$WORK/capture.raw" "$start" <<'PY' || fail "no music was heard during play"
+press_seen Return || fail "1 Player did not start a match"
+# music_heard: the capture since the match began holds a long stretch of sound.
+music_heard() {
+    python3 - "$WORK/capture.raw" "$start" <<'PY'
 import array, sys
-cap = array.array('h')
 with open(sys.argv[1], 'rb') as f:
     f.seek(int(sys.argv[2]) // 4 * 4)
-    cap.frombytes(f.read())
+    data = f.read()
+cap = array.array('h'); cap.frombytes(data[:len(data) // 4 * 4])
 left = cap[0::2]
 # Longest stretch of 10 ms windows that are none of them silent. Without music only the
 # effects sound, and the longest of them lasts about a second.
@@ -120,12 +120,12 @@ for i in range(0, len(left) - win, win):
 print("longest sound during play: %.2f s of %.2f s captured" % (best / 100, len(left) / 44100))
 sys.exit(0 if best >= 150 else 1)
 PY
+}
+wait_until 20 music_heard >/dev/null || { music_heard; fail "no music was heard during play"; }
+music_heard
 
 # Escape ends the match; Enter leaves the game-over screen; Exit is the sixth item.
-press Escape
-sleep 0.5
-press Return
-sleep 0.6
+leave_match
 exit_game
 
 apt remove hoplark
