@@ -57,13 +57,59 @@ menu_drawn() {
         [[ "$(pixel "$WORK/first.png" 620 20)" == "$(rgb565 128 192 192)" ]]
 }
 
-# press_seen KEY [seconds]: presses KEY (a menu key) and waits until the window's picture
-# changes from what it showed before; fails if it does not change within SECONDS (5).
+# press_seen KEY [seconds]: presses KEY (a menu key) briefly and waits until the window's
+# picture changes from what it showed before; a press that changed nothing in 3 s was lost
+# (a busy machine delivered its press and release together) and is made once more. Fails
+# if nothing changes within SECONDS (5). A short press keeps a late release from being
+# taken as a second press by a menu that moves once per 0.2 s.
 press_seen() {
     shot "$WORK/before.png"
-    press "$1"
+    press "$1" 0.06
+    wait_until 3 picture_changed "$WORK/before.png" && return 0
+    press "$1" 0.06
     wait_until "${2:-5}" picture_changed "$WORK/before.png"
 }
+# highlighted_row: which menu row the window shows highlighted (drawn in the gold font):
+# 1 ... 6 for the rows at y = 130, 180, ..., 380 (main menu items 1-6; on the options
+# screen "Windowed"/"Fullscreen" is row 3, the sound item row 4, "Back" row 6); 0 for none.
+highlighted_row() {
+    shot "$WORK/hl.png" 2>/dev/null || { echo 0; return; }
+    /usr/bin/convert "$WORK/hl.png" -crop 120x300+200+130 +repage rgb:- 2>/dev/null | python3 -c '
+import sys
+raw = sys.stdin.buffer.read()
+best, row = 0, 0
+for k in range(6):
+    gold = 0
+    for y in range(k * 50 + 4, k * 50 + 34):
+        line = raw[y * 360:(y + 1) * 360]
+        gold += sum(1 for x in range(0, len(line) - 2, 3) if line[x] - line[x + 2] > 60)
+    if gold > best:
+        best, row = gold, k + 1
+print(row if best >= 100 else 0)'
+}
+row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
+
+# menu_to ROW [KEY]: presses KEY (Down by default) until ROW is highlighted, watching the
+# highlight after each press: a press a busy machine lost is pressed again, one it took
+# twice is followed round the menu. Fails after 12 presses.
+menu_to() {
+    local want="$1" key="${2:-Down}" now _
+    for _ in $(seq 12); do
+        now="$(highlighted_row)"
+        [[ "$now" == "$want" ]] && return 0
+        press "$key" 0.06
+        wait_until 3 row_is_not "$now" || true
+    done
+    return 1
+}
+
+# choose ROW [KEY]: highlights ROW (menu_to) and presses Enter, which must change the
+# picture.
+choose() {
+    menu_to "$@" || fail "the highlight did not reach row $1"
+    press_seen Return 10 || fail "Enter on row $1 changed nothing"
+}
+
 # press_until_shows KEY PICTURE: presses KEY until the window shows PICTURE, waiting 4 s
 # after each of at most 3 presses. For a key that switches between two pictures, where a
 # busy machine can lose a press or, by delivering its release late, take it twice.
@@ -116,11 +162,11 @@ leave_match() {
     wait_until 10 on_main_menu || fail "Enter on the game-over screen did not bring the main menu back"
 }
 
-# exit_game: waits for the main menu with "1 Player" highlighted, Down five times to "Exit"
-# (each seen to move the highlight) and Enter; the game must end with status 0.
+# exit_game: waits for the main menu with "1 Player" highlighted, Down to "Exit" and Enter;
+# the game must end with status 0.
 exit_game() {
     wait_until 10 on_main_menu || fail "the main menu did not come back with 1 Player highlighted"
-    for _ in 1 2 3 4 5; do press_seen Down || fail "Down did not move the highlight"; done
+    menu_to 6 || fail "Down did not bring the highlight to Exit"
     press Return
     wait_exit 10
     [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"

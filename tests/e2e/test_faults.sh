@@ -84,14 +84,16 @@ export DISPLAY="$shared_display"
 # Each menu key is seen to change the picture before the next is pressed.
 toggle_sound_and_play() {
     local k
-    for k in Down Down Return; do press_seen "$k" || fail "$k did not change the menu"; done
+    choose 3
     shot "$WORK/sound-on.png"
     press_seen Return || fail "the first sound switch did not change the options screen"
     shot "$WORK/sound-off.png"
     for k in on off on off on; do
         press_until_shows Return "$WORK/sound-$k.png" || fail "the sound did not switch $k"
     done
-    for k in Down Return Return; do press_seen "$k" || fail "$k did not change the menu"; done
+    choose 6 # Back
+    wait_until 5 on_main_menu || fail "Back did not return to the main menu"
+    choose 1
     alive "a match after the sound switches"
     press Left 0.4; press d 0.3
     press Escape 0.2
@@ -100,21 +102,15 @@ toggle_sound_and_play() {
     press Return
     wait_until 10 on_main_menu || fail "the main menu did not come back after the game-over screen"
 }
-# to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6),
-# each Down seen to move the highlight before the next.
+# to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6).
 to_first_item() {
-    wait_until 3 on_main_menu && return 0
-    for _ in 1 2 3 4 5 6 7; do
-        press_seen Down || return 1
-        on_main_menu && return 0
-    done
-    return 1
+    menu_to 1 && wait_until 5 on_main_menu
 }
 
 # leave_checked WHAT: back to "1 Player" in the main menu, then Up highlights Exit.
 leave_checked() {
     to_first_item || fail "$1: the main menu did not come back with 1 Player highlighted"
-    press_seen Up || fail "$1: Up did not move the highlight to Exit"
+    menu_to 6 Up || fail "$1: Up did not move the highlight to Exit"
     press Return
     wait_exit 10
     signal_free "$1"
@@ -155,8 +151,7 @@ while ((SECONDS - start < seconds)); do
     alive "the main menu (seed $seed)"
     to_first_item || fail "the main menu did not come back with 1 Player highlighted (seed $seed)"
     # 1 Player or 2 Players, then every playing key of both players and Escape.
-    if (($(rnd 2))); then press_seen Down || fail "Down did not move the highlight (seed $seed)"; fi
-    press_seen Return || fail "Enter did not start a match (seed $seed)"
+    choose $((1 + $(rnd 2)))
     mash $((3 + $(rnd 6))) Left Right Up Down a d w s Escape
     alive "a match (seed $seed)"
     # Escape ends the match if it still runs; Enter leaves the game-over screen.

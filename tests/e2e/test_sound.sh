@@ -49,7 +49,7 @@ grep -v '^hoplark: ' "$WORK/stderr" && fail "lines from a library on stderr (abo
 # --- A busy two-player match ---------------------------------------------------------------
 # Both players hold jump and run to and fro for ten seconds (the match may end sooner when
 # someone dies); everything from the choice of "2 Players" on is measured.
-press_seen Down || fail "Down did not move the highlight"
+menu_to 2 || fail "Down did not highlight 2 Players"
 start="$(stat -c %s "$WORK/capture.raw")"
 press_seen Return || fail "2 Players did not start a match"
 xdotool keydown --window "$WID" Up keydown --window "$WID" w 2>/dev/null || true
