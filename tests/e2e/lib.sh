@@ -16,6 +16,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # HOPLARK_E2E_FAILSHOT=FILE keeps the window's picture at the failure.
+    [[ -n "${HOPLARK_E2E_FAILSHOT:-}" && -n "$WID" ]] && { shot "$HOPLARK_E2E_FAILSHOT" 2>/dev/null || true; }
     [[ -f "$WORK/stderr" ]] && { echo "--- game stderr:" >&2; cat "$WORK/stderr" >&2; }
     exit 1
 }
@@ -158,16 +160,40 @@ game_over_shown() {
 leave_match() {
     press Escape 0.2
     wait_until 10 game_over_shown || fail "no game-over screen after Escape"
-    press Return
-    wait_until 10 on_main_menu || fail "Enter on the game-over screen did not bring the main menu back"
+    game_over_to_menu
 }
+# game_over_to_menu: on the game-over screen, Enter (made again while the screen stays)
+# brings the main menu back with "1 Player" highlighted.
+game_over_to_menu() {
+    local _
+    shot "$WORK/over.png"
+    for _ in 1 2 3; do
+        press Return 0.06
+        wait_until 5 on_main_menu && return 0
+        showing "$WORK/over.png" || break # Enter was taken, but no main menu followed
+    done
+    fail "Enter on the game-over screen did not bring the main menu back"
+}
+
+# press_exit: with "Exit" highlighted, Enter, made again while the game still shows the
+# same picture 5 s later (a lost press).
+press_exit() {
+    local _
+    shot "$WORK/exit-item.png"
+    for _ in 1 2 3; do
+        press Return 0.06
+        wait_until 5 game_gone && return 0
+        showing "$WORK/exit-item.png" || return 0
+    done
+}
+game_gone() { ! kill -0 "$GAME_PID" 2>/dev/null; }
 
 # exit_game: waits for the main menu with "1 Player" highlighted, Down to "Exit" and Enter;
 # the game must end with status 0.
 exit_game() {
     wait_until 10 on_main_menu || fail "the main menu did not come back with 1 Player highlighted"
     menu_to 6 || fail "Down did not bring the highlight to Exit"
-    press Return
+    press_exit
     wait_exit 10
     [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
 }

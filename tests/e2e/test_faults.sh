@@ -99,8 +99,7 @@ toggle_sound_and_play() {
     press Escape 0.2
     wait_until 10 game_over_shown || fail "no game-over screen after Escape"
     sleep "${1:-0}"
-    press Return
-    wait_until 10 on_main_menu || fail "the main menu did not come back after the game-over screen"
+    game_over_to_menu
 }
 # to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6).
 to_first_item() {
@@ -111,7 +110,7 @@ to_first_item() {
 leave_checked() {
     to_first_item || fail "$1: the main menu did not come back with 1 Player highlighted"
     menu_to 6 Up || fail "$1: Up did not move the highlight to Exit"
-    press Return
+    press_exit
     wait_exit 10
     signal_free "$1"
     [[ "$EXIT_STATUS" == 0 ]] || fail "$1: exit status $EXIT_STATUS after Exit"

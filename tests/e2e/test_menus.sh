@@ -27,7 +27,7 @@ root "$WORK/main.png"
 choose 4
 root "$WORK/help.png"
 same "$WORK/main.png" "$WORK/help.png" && fail "Help did not open"
-press Return
+press_seen Return || fail "Back on the help screen changed nothing"
 wait_until 5 root_is "$WORK/main.png" || fail "Back from Help did not return to the main screen"
 
 # Credits (item 5) and back.
@@ -35,7 +35,7 @@ choose 5
 root "$WORK/credits.png"
 same "$WORK/main.png" "$WORK/credits.png" && fail "Credits did not open"
 same "$WORK/help.png" "$WORK/credits.png" && fail "Credits shows the help screen"
-press Return
+press_seen Return || fail "Back on the credits screen changed nothing"
 wait_until 5 root_is "$WORK/main.png" || fail "Back from Credits did not return to the main screen"
 
 # Options (item 3): opens with item 9 highlighted; Up to item 8, "Windowed".

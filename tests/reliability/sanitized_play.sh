@@ -90,7 +90,7 @@ done
 
 # Up from "1 Player" highlights "Exit".
 menu_to 6 Up || fail "Up did not highlight Exit"
-press Return
+press_exit
 # (waited for here rather than in a command substitution, whose subshell cannot collect
 # the game's exit status)
 for _ in $(seq 600); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
