@@ -16,12 +16,11 @@
 #include <string>
 #include <unistd.h>
 
-// The mix's headroom. Allegro plays a centred voice at half its level on each side, and
-// the effects are made at -1 dBFS, so two effects at once nearly fill the range; the
-// synthesiser's tune at full MIDI volume peaks near a single effect. Effects at 160 and
-// the tune at half of that keep a busy two-player match (the "go" sample, both players
-// jumping, stomps, the tune) at about -2 dBFS at its loudest, with the effects some 6 dB
-// over the tune.
+// The mix's headroom. Allegro plays a centred voice at half its level on each side and the
+// effects are made at -1 dBFS, so three effects at once went past full scale, and the
+// synthesiser's tune at full volume added as much again. With the effects at 160 of 255 and
+// the tune at half MIDI volume on top of that, busy two-player matches measured -2.4 to
+// -5.4 dBFS at their loudest, and an effect's level stays some 13 dB over the tune's.
 static constexpr int digital_volume = 160;
 static constexpr int music_volume = 128;
 

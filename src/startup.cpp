@@ -5,15 +5,12 @@
 #include "game.h"
 #include "sound.h"
 
-#include <X11/Xlib.h>
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <pthread.h>
-#include <unistd.h>
 
 void game_fail(const std::string &what)
 {
@@ -41,33 +38,6 @@ static void stop_signals_restore()
     for (int sig : {SIGTERM, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
     const sigset_t s = stop_signals();
     pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
-}
-
-// Called by Xlib when the connection to the X server breaks (the server stopped, or the
-// display closed under the game), on whichever thread met it: the main thread drawing, or
-// Allegro's background thread reading events, possibly holding Allegro's locks. So it
-// touches nothing of Allegro's: it writes one line and ends the process at once, which
-// also releases the sound device. Without it Xlib prints one of several wordings of its
-// own, depending on the moment.
-static int display_lost(Display *d)
-{
-    char line[256];
-    const char *name = DisplayString(d);
-    int n = snprintf(line, sizeof line,
-                     "hoplark: lost the connection to the display \"%s\"; the game ends\n",
-                     name ? name : "");
-    if (n < 0 || n >= int(sizeof line)) n = int(strlen(line));
-    if (write(STDERR_FILENO, line, size_t(n)) < 0) {
-        // nothing more can be said
-    }
-    _exit(1);
-}
-
-// Xlib's handler is process-wide and Allegro sets none, so it can be set before Allegro
-// opens its connection.
-static void display_loss_ends_game()
-{
-    XSetIOErrorHandler(display_lost);
 }
 
 void game_init()
