@@ -17,6 +17,19 @@ crop() { /usr/bin/convert "$1" -crop "$2" +repage "$3"; }
 
 # root_is FILE [geometry]: the whole screen now shows FILE (in the given area).
 root_is() { root "$WORK/root-now.png" && same "$1" "$WORK/root-now.png" "${2:-640x480+0+0}"; }
+# switch_mode CHECK...: Enter on the display-mode item until CHECK succeeds (8 s after
+# each press); a press is made again only when the window still shows what it showed
+# before it (the press was lost; a switch under way has no such window).
+switch_mode() {
+    local _
+    for _ in 1 2 3; do
+        shot "$WORK/switch-before.png"
+        press Return 0.06
+        wait_until 8 "$@" && return 0
+        showing "$WORK/switch-before.png" || return 1
+    done
+    return 1
+}
 # game_window: the game's window now (a display mode switch makes a new one).
 game_window() { xdotool search --pid "$GAME_PID" --name '^Hoplark$' 2>/dev/null | head -n1; }
 
@@ -50,20 +63,17 @@ full_screen_shown() {
         crop "$WORK/full.png" 640x480+192+144 "$WORK/full-picture.png" &&
         same "$WORK/options.png" "$WORK/full-picture.png" "640x200+0+0"
 }
-window_before="$WID"
-press Return
-wait_until 10 full_screen_shown ||
+switch_mode full_screen_shown ||
     fail "no full-screen picture (centred, black border, as the window above the items)"
 same "$WORK/options.png" "$WORK/full-picture.png" && fail "the item still says Windowed in full screen"
 
 # And back to a window.
 WID="$(game_window)"
-press Return
 windowed_again() {
     WID="$(game_window)"
     [[ -n "$WID" ]] && root_is "$WORK/options.png"
 }
-wait_until 10 windowed_again || fail "switching back did not restore the windowed picture"
+switch_mode windowed_again || fail "switching back did not restore the windowed picture"
 
 # A switch that fails: the game stays in its window and the item still says Windowed. The
 # failed switch ends in a new window; the grab is held until then.
@@ -71,9 +81,8 @@ wait_until 10 windowed_again || fail "switching back did not restore the windowe
 grab_pid=$!
 wait_until 5 grep -q grabbed "$WORK/grab.out" || fail "could not take the keyboard grab"
 window_before="$WID"
-press Return
 new_window() { WID="$(game_window)"; [[ -n "$WID" && "$WID" != "$window_before" ]]; }
-wait_until 15 new_window || { WID="$window_before"; fail "the failed switch did not come back to a window"; }
+switch_mode new_window || { WID="$window_before"; fail "the failed switch did not come back to a window"; }
 kill "$grab_pid"; wait "$grab_pid" 2>/dev/null || true
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after a failed switch"
 press Left # a key no menu handles: one more pass draws
