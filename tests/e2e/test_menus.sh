@@ -19,7 +19,7 @@ crop() { /usr/bin/convert "$1" -crop "$2" +repage "$3"; }
 root_is() { root "$WORK/root-now.png" && same "$1" "$WORK/root-now.png" "${2:-640x480+0+0}"; }
 # switch_mode CHECK...: Enter on the display-mode item until CHECK succeeds (8 s after
 # each press); a press is made again only when the window still shows what it showed
-# before it (the press was lost; a switch under way has no such window).
+# before it (the press was lost, or the switch failed and left the old mode in force).
 switch_mode() {
     local _
     for _ in 1 2 3; do
@@ -75,17 +75,18 @@ windowed_again() {
 }
 switch_mode windowed_again || fail "switching back did not restore the windowed picture"
 
-# A switch that fails: the game stays in its window and the item still says Windowed. The
-# failed switch ends in a new window; the grab is held until then.
+# A switch that fails: the game stays in its window and the item still says Windowed.
+# Allegro keeps the window's id through mode switches, so the end of the attempt shows
+# as the next key taking effect: the highlight moved to Back while the grab is held.
 "${HOPLARK_GRABKBD:?}" >"$WORK/grab.out" &
 grab_pid=$!
 wait_until 5 grep -q grabbed "$WORK/grab.out" || fail "could not take the keyboard grab"
-window_before="$WID"
-new_window() { WID="$(game_window)"; [[ -n "$WID" && "$WID" != "$window_before" ]]; }
-switch_mode new_window || { WID="$window_before"; fail "the failed switch did not come back to a window"; }
+press Return
+menu_to 6 Up || fail "the menu did not answer after a failed switch"
 kill "$grab_pid"; wait "$grab_pid" 2>/dev/null || true
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after a failed switch"
-press Left # a key no menu handles: one more pass draws
+WID="$(game_window)"
+menu_to 3 Down || fail "the menu did not answer after a failed switch"
 wait_until 5 root_is "$WORK/options.png" || fail "after a failed switch the window or its text is wrong"
 
 # Back, then 1 Player, Escape, game over, Enter, main menu.
