@@ -80,6 +80,8 @@ switch_mode windowed_again || fail "switching back did not restore the windowed 
 # as the next key taking effect: the highlight moved to Back while the grab is held.
 "${HOPLARK_GRABKBD:?}" >"$WORK/grab.out" &
 grab_pid=$!
+# A grab left behind would make every later full-screen switch on this display fail.
+trap 'kill "$grab_pid" 2>/dev/null || true; cleanup' EXIT
 wait_until 5 grep -q grabbed "$WORK/grab.out" || fail "could not take the keyboard grab"
 press Return
 menu_to 6 Up || fail "the menu did not answer after a failed switch"
