@@ -6,11 +6,15 @@
 #   <prefix>/share/applications/hoplark.desktop       the menu entry
 #   <prefix>/share/icons/hicolor/NxN/apps/hoplark.png player 1's character, N = 32 ... 256
 #   <prefix>/share/man/man6/hoplark.6.gz              the manual page
+#   <prefix>/share/metainfo/example.hoplark.hoplark.metainfo.xml   for software centres
 #   <prefix>/share/doc/hoplark/README.md
+#   <prefix>/share/doc/hoplark/copyright              licences (Debian's copyright format)
+#   <prefix>/share/doc/hoplark/changelog.Debian.gz    the package's changelog
 #
 # The game finds patches.dat beside itself or in ../share/games/hoplark, so the installed
-# tree works wherever the prefix is. The executable is installed as it was built and is
-# never stripped: stripping would throw away the archive appended to its end.
+# tree works wherever the prefix is. The executable is installed as it was built: a
+# Release build is stripped before its archive is attached (assets/CMakeLists.txt), and
+# nothing may strip it afterwards, which would throw the archive away.
 
 # Installing (and so cpack) takes the build as it is and builds nothing first: the
 # package test packs the tree that ctest is testing, and scripts/package builds before it
@@ -28,6 +32,13 @@ string(REGEX MATCH "\"v ([0-9][0-9.]*)\"" _ "${title_version}")
 if(title_version AND NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "the title block shows version \"${CMAKE_MATCH_1}\" but the project "
                       "version is ${PROJECT_VERSION}: make them agree")
+endif()
+
+# The changelog's newest entry is this version's package.
+file(STRINGS ${pkg_src}/changelog changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^hoplark \\(${PROJECT_VERSION}-1\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${changelog_top}\", not with an "
+                      "entry for version ${PROJECT_VERSION}-1: add one")
 endif()
 
 # Icons: player 1's standing picture, its mask colour made transparent, scaled up with
@@ -57,7 +68,15 @@ add_custom_command(OUTPUT ${man_gz}
   COMMENT "Compressing the manual page"
   VERBATIM)
 
-add_custom_target(hoplark_packaging ALL DEPENDS ${icons} ${man_gz})
+# The changelog, compressed the same way.
+set(changelog_gz ${pkg_out}/changelog.Debian.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${pkg_src}/changelog ${changelog_gz}
+  DEPENDS ${pkg_src}/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+
+add_custom_target(hoplark_packaging ALL DEPENDS ${icons} ${man_gz} ${changelog_gz})
 
 install(PROGRAMS ${CMAKE_BINARY_DIR}/hoplark DESTINATION games)
 install(FILES ${HOPLARK_PATCHES} DESTINATION share/games/hoplark)
@@ -73,7 +92,10 @@ foreach(size ${icon_sizes})
           DESTINATION share/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${man_gz} DESTINATION share/man/man6)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION share/doc/hoplark)
+install(FILES ${pkg_src}/hoplark.metainfo.xml DESTINATION share/metainfo
+        RENAME example.hoplark.hoplark.metainfo.xml)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${pkg_src}/copyright ${changelog_gz}
+        DESTINATION share/doc/hoplark)
 
 # The Debian package: hoplark_<version>-1_amd64.deb, installing under /usr. Its
 # dependencies are worked out by dpkg-shlibdeps from the libraries the game links

@@ -18,7 +18,8 @@ void sys_install_int(timer_proc proc, long period);
 void sys_remove_int(timer_proc proc);
 // Non-zero while the key (an Allegro KEY_* number) is held.
 int sys_key(int k);
-// Plays archive sample k at full volume, centre, normal pitch, no loop.
+// Plays archive sample k at full volume, centre, normal pitch, no loop (on the real
+// machine, not again within 40 ms of its last start: see sound.cpp).
 void sys_play_sample(int k);
 // Starts archive tune k (looping or not); stops the tune.
 void sys_play_midi(int k, bool loop);

@@ -23,7 +23,7 @@ int sys_key(int k)
 
 void sys_play_sample(int k)
 {
-    play_sample(static_cast<SAMPLE *>(data[k].dat), 255, 128, 1000, 0);
+    sound_play(k);
 }
 
 void sys_play_midi(int k, bool loop)

@@ -6,3 +6,8 @@
 // sound system (possibly silent) is installed.
 bool sound_start();
 void sound_stop();
+
+// Plays archive sample k (an effect) at full volume, centre, normal pitch, no loop, unless
+// the same effect started a moment ago. Called on the timer thread by the game's ticks and
+// on the main thread at the start of a match.
+void sound_play(int k);

@@ -91,6 +91,8 @@ int game_options(int argc, char **argv)
 
 void game_init(int scale)
 {
+    display_loss_ends_game();
+
     // The game reads the keys' up-and-down state and never composes text, so the X input
     // method gets no compose table: reading the locale's full table would otherwise take
     // about a fifth of the start-up. A table the user chose is left in place.
@@ -112,12 +114,13 @@ void game_init(int scale)
     if (install_keyboard() != 0) game_fail("cannot read the keyboard");
     if (install_timer() != 0) game_fail("cannot start the timer");
     pad_start();
-    sound_start();
     ran_seed(uint32_t(time(nullptr)));
 
+    // The archive before the sound, so that a damaged game says only that.
     std::string why;
     data = archive_load_attached(&why);
     if (!data) game_fail(std::string(archive_damaged_message) + " (" + why + ")");
+    sound_start();
 
     buffer = create_bitmap(640, 480);
     tlo = create_bitmap(640, 480);

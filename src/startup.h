@@ -16,3 +16,8 @@ int game_options(int argc, char **argv);
 // archive, the screen buffers and the background. Every step the game cannot do without
 // ends the program through game_fail; a missing sound device only silences it.
 void game_init(int scale = 0);
+
+// From then on, losing the X display (the server stopping, or the window closed from
+// outside) ends the program with "hoplark: lost the connection to the display ..." on
+// stderr and status 1, whichever thread meets it. game_init calls it first.
+void display_loss_ends_game();

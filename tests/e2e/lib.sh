@@ -16,6 +16,8 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # HOPLARK_E2E_FAILSHOT=FILE keeps the window's picture at the failure.
+    [[ -n "${HOPLARK_E2E_FAILSHOT:-}" && -n "$WID" ]] && { shot "$HOPLARK_E2E_FAILSHOT" 2>/dev/null || true; }
     [[ -f "$WORK/stderr" ]] && { echo "--- game stderr:" >&2; cat "$WORK/stderr" >&2; }
     exit 1
 }
@@ -34,21 +36,165 @@ start_game() {
         sleep 0.1
     done
     [[ -n "$WID" ]] || fail "no window titled Hoplark appeared"
-    sleep 0.5 # first frames
+    # The window is mapped before the first frame is drawn: wait for the sky of the menu.
+    wait_until 20 menu_drawn || fail "the menu was not drawn within 20 s"
+    cp "$WORK/first.png" "$WORK/main-menu.png"
 }
 
-# press KEY [hold seconds]: holds a key down long enough for the game's key state to see it.
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails (status
+# 1) when SECONDS pass first. For waiting on a state (a picture, a file, a line) instead of
+# sleeping for a time a busy machine can outrun.
+wait_until() {
+    local until=$((SECONDS + $1))
+    shift
+    while ! "$@"; do
+        ((SECONDS < until)) || return 1
+        kill -0 "${GAME_PID:-$$}" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# menu_drawn: the game's window shows the sky of the menu's background at (620, 20).
+menu_drawn() {
+    shot "$WORK/first.png" 2>/dev/null &&
+        [[ "$(pixel "$WORK/first.png" 620 20)" == "$(rgb565 128 192 192)" ]]
+}
+
+# press_seen KEY [seconds]: presses KEY (a menu key) briefly and waits until the window's
+# picture changes from what it showed before; a press that changed nothing in 3 s was lost
+# (a busy machine delivered its press and release together) and is made once more. Fails
+# if nothing changes within SECONDS (5). A short press keeps a late release from being
+# taken as a second press by a menu that moves once per 0.2 s.
+press_seen() {
+    shot "$WORK/before.png"
+    press "$1" 0.06
+    wait_until 3 picture_changed "$WORK/before.png" && return 0
+    press "$1" 0.06
+    wait_until "${2:-5}" picture_changed "$WORK/before.png"
+}
+# highlighted_row: which menu row the window shows highlighted (drawn in the gold font):
+# 1 ... 6 for the rows at y = 130, 180, ..., 380 (main menu items 1-6; on the options
+# screen "Windowed"/"Fullscreen" is row 3, the sound item row 4, "Back" row 6); 0 for none.
+highlighted_row() {
+    shot "$WORK/hl.png" 2>/dev/null || { echo 0; return; }
+    /usr/bin/convert "$WORK/hl.png" -crop 120x300+200+130 +repage rgb:- 2>/dev/null | python3 -c '
+import sys
+raw = sys.stdin.buffer.read()
+best, row = 0, 0
+for k in range(6):
+    gold = 0
+    for y in range(k * 50 + 4, k * 50 + 34):
+        line = raw[y * 360:(y + 1) * 360]
+        gold += sum(1 for x in range(0, len(line) - 2, 3) if line[x] - line[x + 2] > 60)
+    if gold > best:
+        best, row = gold, k + 1
+print(row if best >= 100 else 0)'
+}
+row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
+
+# menu_to ROW [KEY]: presses KEY (Down by default) until ROW is highlighted, watching the
+# highlight after each press: a press a busy machine lost is pressed again, one it took
+# twice is followed round the menu. Fails after 12 presses.
+menu_to() {
+    local want="$1" key="${2:-Down}" now _
+    for _ in $(seq 12); do
+        now="$(highlighted_row)"
+        [[ "$now" == "$want" ]] && return 0
+        press "$key" 0.06
+        wait_until 3 row_is_not "$now" || true
+    done
+    return 1
+}
+
+# choose ROW [KEY]: highlights ROW (menu_to) and presses Enter, which must change the
+# picture.
+choose() {
+    menu_to "$@" || fail "the highlight did not reach row $1"
+    press_seen Return 10 || fail "Enter on row $1 changed nothing"
+}
+
+# press_until_shows KEY PICTURE: presses KEY until the window shows PICTURE, waiting 4 s
+# after each of at most 3 presses. For a key that switches between two pictures, where a
+# busy machine can lose a press or, by delivering its release late, take it twice.
+press_until_shows() {
+    local _
+    for _ in 1 2 3; do
+        press "$1"
+        wait_until 4 showing "$2" && return 0
+    done
+    return 1
+}
+showing() { shot "$WORK/now.png" 2>/dev/null && same_picture "$1" "$WORK/now.png"; }
+
+picture_changed() {
+    shot "$WORK/after.png" 2>/dev/null && ! same_picture "$1" "$WORK/after.png"
+}
+
+# press KEY [hold seconds]: holds a key down long enough for the game's key state to see it
+# (0.1 s by default: a menu moves once per key and then rests 0.2 s). Down, the hold and up
+# are one xdotool run, so a busy machine's slow process starts cannot stretch the hold.
 press() {
-    xdotool keydown --window "$WID" "$1" 2>/dev/null
-    sleep "${2:-0.06}"
-    xdotool keyup --window "$WID" "$1" 2>/dev/null || true # the game may be gone
+    xdotool keydown --window "$WID" "$1" sleep "${2:-0.1}" keyup --window "$WID" "$1" \
+        2>/dev/null || true # the game may be gone
 }
 
-# exit_game: from the main menu with "1 Player" highlighted, Down five times to "Exit" and
-# Enter; the game must end with status 0.
+# same_picture A B: two pictures are identical.
+same_picture() {
+    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' \
+        info: 2>/dev/null | tail -n1)" == 0 ]]
+}
+
+# on_main_menu: the window shows the main menu with "1 Player" highlighted, as it did when
+# the game started.
+on_main_menu() { showing "$WORK/main-menu.png"; }
+
+# game_over_shown: the picture stands still (a match never does for 0.3 s: enemies keep
+# moving) and is not the main menu: the game-over screen waits for Enter.
+game_over_shown() {
+    shot "$WORK/still1.png" 2>/dev/null && sleep 0.3 && shot "$WORK/still2.png" 2>/dev/null &&
+        same_picture "$WORK/still1.png" "$WORK/still2.png" &&
+        ! same_picture "$WORK/main-menu.png" "$WORK/still2.png"
+}
+
+# leave_match: Escape ends the running match; once the game-over screen shows, Enter
+# leaves it and the main menu comes back with "1 Player" highlighted.
+leave_match() {
+    press Escape 0.2
+    wait_until 10 game_over_shown || fail "no game-over screen after Escape"
+    game_over_to_menu
+}
+# game_over_to_menu: on the game-over screen, Enter (made again while the screen stays)
+# brings the main menu back with "1 Player" highlighted.
+game_over_to_menu() {
+    local _
+    shot "$WORK/over.png"
+    for _ in 1 2 3; do
+        press Return 0.06
+        wait_until 5 on_main_menu && return 0
+        showing "$WORK/over.png" || break # Enter was taken, but no main menu followed
+    done
+    fail "Enter on the game-over screen did not bring the main menu back"
+}
+
+# press_exit: with "Exit" highlighted, Enter, made again while the game still shows the
+# same picture 5 s later (a lost press).
+press_exit() {
+    local _
+    shot "$WORK/exit-item.png"
+    for _ in 1 2 3; do
+        press Return 0.06
+        wait_until 5 game_gone && return 0
+        showing "$WORK/exit-item.png" || return 0
+    done
+}
+game_gone() { ! kill -0 "$GAME_PID" 2>/dev/null; }
+
+# exit_game: waits for the main menu with "1 Player" highlighted, Down to "Exit" and Enter;
+# the game must end with status 0.
 exit_game() {
-    for _ in 1 2 3 4 5; do press Down; sleep 0.3; done
-    press Return
+    wait_until 10 on_main_menu || fail "the main menu did not come back with 1 Player highlighted"
+    menu_to 6 || fail "Down did not bring the highlight to Exit"
+    press_exit
     wait_exit 10
     [[ "$EXIT_STATUS" == 0 ]] || fail "exit status $EXIT_STATUS after Exit"
 }

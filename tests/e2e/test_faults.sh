@@ -1,7 +1,7 @@
 #!/bin/bash
 # Display and sound faults and key mashing in the real game:
-#  - the X server going away during a match: the game ends at once with a clear message
-#    and a plain exit status, never a hang or a crash signal;
+#  - the X server going away during a match: the game ends at once with its own one-line
+#    message and exit status 1, never a hang, a crash signal or Xlib's wording;
 #  - sound switched off and on repeatedly on the options screen while the "go" sample
 #    plays, with no sound device and with a working one (captured to a file): the game
 #    goes on, plays a match and leaves through Exit with status 0; the working device
@@ -15,11 +15,6 @@ source "${HOPLARK_E2E_LIB:?}" || exit 1
 PRIVATE_X=""
 trap 'cleanup; [[ -n "$PRIVATE_X" ]] && kill "$PRIVATE_X" 2>/dev/null || true' EXIT
 
-# same A B: two screenshots are identical.
-same() {
-    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' \
-        info: 2>/dev/null | tail -n1)" == 0 ]]
-}
 alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during $1"; }
 # signal_free WHAT: EXIT_STATUS is a plain exit, not a death by a signal.
 signal_free() {
@@ -66,54 +61,56 @@ for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
 shared_display="$DISPLAY"
 export DISPLAY=":$(head -n1 "$fdfile")"
 start_game
-press Return; sleep 1 # 1 Player
+press_seen Return || fail "1 Player did not start a match on the private X server"
 press Left 0.3
 alive "a match on the private X server"
 kill "$PRIVATE_X" # the server shuts down and closes every connection
 wait "$PRIVATE_X" 2>/dev/null || true
 PRIVATE_X=""
-wait_exit 5
+wait_exit 10
 signal_free "X server gone"
-((EXIT_STATUS != 0)) || fail "the game reported success after losing its X server"
-grep -qi "connection.*broken\|I/O error" "$WORK/stderr" ||
-    fail "no message about the lost X connection"
-echo "X server gone: exit status $EXIT_STATUS, message: $(grep -i -m1 'broken\|I/O error' "$WORK/stderr")"
+[[ "$EXIT_STATUS" == 1 ]] || fail "exit status $EXIT_STATUS after losing the X server, not 1"
+lost="hoplark: lost the connection to the display \"$DISPLAY\"; the game ends"
+[[ "$(tail -n1 "$WORK/stderr")" == "$lost" ]] || fail "the last words were not the game's own: '$lost'"
+grep -v '^hoplark: ' "$WORK/stderr" && fail "lines from a library on stderr (above)"
+echo "X server gone: exit status 1, message: $(tail -n1 "$WORK/stderr")"
 export DISPLAY="$shared_display"
 
 # --- Sound switched off and on, then a match and Exit ------------------------------------
-# toggle_sound_and_play: from the main menu ("1 Player" highlighted), Options, six switches
-# of the sound item (the options screen opens on it) while the "go" sample still plays,
-# Back, a match, Escape, the game-over screen for WAIT seconds (default 0.5), Enter, and
-# the next match's main menu.
+# toggle_sound_and_play [WAIT]: from the main menu ("1 Player" highlighted), Options, six
+# switches of the sound item (the options screen opens on it) while the "go" sample still
+# plays, Back, a match, Escape, the game-over screen for WAIT more seconds, Enter, and the
+# next match's main menu.
+# Each menu key is seen to change the picture before the next is pressed.
 toggle_sound_and_play() {
-    press Down; sleep 0.3; press Down; sleep 0.3
-    press Return; sleep 0.3
-    for _ in 1 2 3 4 5 6; do press Return; sleep 0.25; done
-    alive "the sound switches"
-    press Down; sleep 0.3 # Back
-    press Return; sleep 0.4
-    press Return; sleep 1.5 # 1 Player
-    press Left 0.4; press d 0.3
+    local k
+    choose 3
+    shot "$WORK/sound-on.png"
+    press_seen Return || fail "the first sound switch did not change the options screen"
+    shot "$WORK/sound-off.png"
+    for k in on off on off on; do
+        press_until_shows Return "$WORK/sound-$k.png" || fail "the sound did not switch $k"
+    done
+    choose 6 # Back
+    wait_until 5 on_main_menu || fail "Back did not return to the main menu"
+    choose 1
     alive "a match after the sound switches"
-    press Escape 0.1; sleep "${1:-0.5}"
-    press Return; sleep 1.5
-    alive "the game-over screen"
+    press Left 0.4; press d 0.3
+    press Escape 0.2
+    wait_until 10 game_over_shown || fail "no game-over screen after Escape"
+    sleep "${1:-0}"
+    game_over_to_menu
 }
 # to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6).
 to_first_item() {
-    for _ in 1 2 3 4 5 6 7; do
-        shot "$WORK/now.png"
-        same "$WORK/menu.png" "$WORK/now.png" && return 0
-        press Down; sleep 0.3
-    done
-    return 1
+    menu_to 1 && wait_until 5 on_main_menu
 }
 
 # leave_checked WHAT: back to "1 Player" in the main menu, then Up highlights Exit.
 leave_checked() {
     to_first_item || fail "$1: the main menu did not come back with 1 Player highlighted"
-    press Up; sleep 0.3
-    press Return
+    menu_to 6 Up || fail "$1: Up did not move the highlight to Exit"
+    press_exit
     wait_exit 10
     signal_free "$1"
     [[ "$EXIT_STATUS" == 0 ]] || fail "$1: exit status $EXIT_STATUS after Exit"
@@ -121,7 +118,6 @@ leave_checked() {
 
 # No sound device (none here unless ALSA is pointed elsewhere).
 start_game
-shot "$WORK/menu.png"
 toggle_sound_and_play
 leave_checked "no sound device"
 echo "no sound device: sound switched 6 times, a match played, Exit status 0"
@@ -131,7 +127,6 @@ echo "no sound device: sound switched 6 times, a match played, Exit status 0"
 # the "go" sample of the next match, played after the closing tune (about 6 s) is over.
 capture_audio "$WORK/capture.raw"
 start_game
-shot "$WORK/menu.png"
 toggle_sound_and_play 7.5
 leave_checked "captured sound"
 unset ALSA_CONFIG_PATH
@@ -145,7 +140,6 @@ RANDOM="$seed"
 echo "keys drawn from seed $seed (HOPLARK_MASH_SEED)"
 
 start_game
-shot "$WORK/menu.png"
 seconds="${HOPLARK_MASH_SECONDS:-75}"
 start=$SECONDS
 matches=0
@@ -156,13 +150,11 @@ while ((SECONDS - start < seconds)); do
     alive "the main menu (seed $seed)"
     to_first_item || fail "the main menu did not come back with 1 Player highlighted (seed $seed)"
     # 1 Player or 2 Players, then every playing key of both players and Escape.
-    if (($(rnd 2))); then press Down; sleep 0.3; fi
-    press Return; sleep 0.5
+    choose $((1 + $(rnd 2)))
     mash $((3 + $(rnd 6))) Left Right Up Down a d w s Escape
     alive "a match (seed $seed)"
     # Escape ends the match if it still runs; Enter leaves the game-over screen.
-    press Escape 0.1; sleep 0.5
-    press Return; sleep 0.7
+    leave_match
     alive "the game-over screen (seed $seed)"
     matches=$((matches + 1))
 done

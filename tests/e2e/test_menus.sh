@@ -15,72 +15,87 @@ same() {
 }
 crop() { /usr/bin/convert "$1" -crop "$2" +repage "$3"; }
 
+# root_is FILE [geometry]: the whole screen now shows FILE (in the given area).
+root_is() { root "$WORK/root-now.png" && same "$1" "$WORK/root-now.png" "${2:-640x480+0+0}"; }
+# switch_mode CHECK...: Enter on the display-mode item until CHECK succeeds (8 s after
+# each press); a press is made again only when the window still shows what it showed
+# before it (the press was lost, or the switch failed and left the old mode in force).
+switch_mode() {
+    local _
+    for _ in 1 2 3; do
+        shot "$WORK/switch-before.png"
+        press Return 0.06
+        wait_until 8 "$@" && return 0
+        showing "$WORK/switch-before.png" || return 1
+    done
+    return 1
+}
+# game_window: the game's window now (a display mode switch makes a new one).
+game_window() { xdotool search --pid "$GAME_PID" --name '^Hoplark$' 2>/dev/null | head -n1; }
+
 start_game
 root "$WORK/main.png"
 
 # Help (item 4) and back.
-press Down; sleep 0.3; press Down; sleep 0.3; press Down; sleep 0.3
-press Return; sleep 0.4
+choose 4
 root "$WORK/help.png"
 same "$WORK/main.png" "$WORK/help.png" && fail "Help did not open"
-press Return; sleep 0.4
-root "$WORK/back.png"
-same "$WORK/main.png" "$WORK/back.png" || fail "Back from Help did not return to the main screen"
+press_seen Return || fail "Back on the help screen changed nothing"
+wait_until 5 root_is "$WORK/main.png" || fail "Back from Help did not return to the main screen"
 
 # Credits (item 5) and back.
-for _ in 1 2 3 4; do press Down; sleep 0.3; done
-press Return; sleep 0.4
+choose 5
 root "$WORK/credits.png"
 same "$WORK/main.png" "$WORK/credits.png" && fail "Credits did not open"
 same "$WORK/help.png" "$WORK/credits.png" && fail "Credits shows the help screen"
-press Return; sleep 0.4
+press_seen Return || fail "Back on the credits screen changed nothing"
+wait_until 5 root_is "$WORK/main.png" || fail "Back from Credits did not return to the main screen"
 
 # Options (item 3): opens with item 9 highlighted; Up to item 8, "Windowed".
-press Down; sleep 0.3; press Down; sleep 0.3
-press Return; sleep 0.4
-press Up; sleep 0.4
+choose 3
+menu_to 3 Up || fail "Up did not highlight Windowed"
 root "$WORK/options.png"
 
-# Full screen: the 640 x 480 picture is centred on the 1024 x 768 server.
-press Return; sleep 1
-root "$WORK/full.png"
-crop "$WORK/full.png" 640x480+192+144 "$WORK/full-picture.png"
-same "$WORK/options.png" "$WORK/full-picture.png" "640x200+0+0" ||
-    fail "the full-screen picture differs from the windowed one above the items"
-[[ "$(pixel "$WORK/full.png" 5 5)" == "0 0 0" ]] || fail "no black border around the full-screen picture"
+# Full screen: the 640 x 480 picture is centred on the 1024 x 768 server, in a black
+# border; above the items it is the windowed picture.
+full_screen_shown() {
+    root "$WORK/full.png" && [[ "$(pixel "$WORK/full.png" 5 5)" == "0 0 0" ]] &&
+        crop "$WORK/full.png" 640x480+192+144 "$WORK/full-picture.png" &&
+        same "$WORK/options.png" "$WORK/full-picture.png" "640x200+0+0"
+}
+switch_mode full_screen_shown ||
+    fail "no full-screen picture (centred, black border, as the window above the items)"
 same "$WORK/options.png" "$WORK/full-picture.png" && fail "the item still says Windowed in full screen"
 
 # And back to a window.
-press Return; sleep 1
-start_wid="$WID"
-WID="$(xdotool search --pid "$GAME_PID" --name '^Hoplark$' | head -n1)"
-[[ -n "$WID" ]] || { WID="$start_wid"; fail "no window after switching back"; }
-root "$WORK/windowed.png"
-same "$WORK/options.png" "$WORK/windowed.png" || fail "switching back did not restore the windowed picture"
+WID="$(game_window)"
+windowed_again() {
+    WID="$(game_window)"
+    [[ -n "$WID" ]] && root_is "$WORK/options.png"
+}
+switch_mode windowed_again || fail "switching back did not restore the windowed picture"
 
 # A switch that fails: the game stays in its window and the item still says Windowed.
+# Allegro keeps the window's id through mode switches, so the end of the attempt shows
+# as the next key taking effect: the highlight moved to Back while the grab is held.
 "${HOPLARK_GRABKBD:?}" >"$WORK/grab.out" &
 grab_pid=$!
-for _ in $(seq 50); do grep -q grabbed "$WORK/grab.out" 2>/dev/null && break; sleep 0.1; done
-grep -q grabbed "$WORK/grab.out" || fail "could not take the keyboard grab"
-press Return; sleep 1.5
+# A grab left behind would make every later full-screen switch on this display fail.
+trap 'kill "$grab_pid" 2>/dev/null || true; cleanup' EXIT
+wait_until 5 grep -q grabbed "$WORK/grab.out" || fail "could not take the keyboard grab"
+press Return
+menu_to 6 Up || fail "the menu did not answer after a failed switch"
 kill "$grab_pid"; wait "$grab_pid" 2>/dev/null || true
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after a failed switch"
-WID="$(xdotool search --pid "$GAME_PID" --name '^Hoplark$' | head -n1)"
-press Left; sleep 0.4 # a key no menu handles: one more pass draws
-root "$WORK/failed.png"
-same "$WORK/options.png" "$WORK/failed.png" || fail "after a failed switch the window or its text is wrong"
+WID="$(game_window)"
+menu_to 3 Down || fail "the menu did not answer after a failed switch"
+wait_until 5 root_is "$WORK/options.png" || fail "after a failed switch the window or its text is wrong"
 
-# Back (Down from 8 → 9 → Back), then 1 Player, Escape, game over, Enter, main menu.
-press Down; sleep 0.3; press Down; sleep 0.3
-press Return; sleep 0.4
-press Return; sleep 1.5
-press Escape; sleep 0.5
-root "$WORK/over.png"
-same "$WORK/main.png" "$WORK/over.png" && fail "no game-over screen"
-press Return; sleep 0.6
-root "$WORK/again.png"
-same "$WORK/main.png" "$WORK/again.png" || fail "Enter on the game-over screen did not bring the main menu back"
+# Back, then 1 Player, Escape, game over, Enter, main menu.
+choose 6
+wait_until 5 on_main_menu || fail "Back did not return to the main menu"
+choose 1
+leave_match
 
 exit_game
 echo "ok"

@@ -39,6 +39,17 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q 'liballegro4.4' <<<"$depends" || fail "the package does not depend on Allegro: '$depends'"
 [[ "$(dpkg-deb -f "$deb" Section)" == games ]] || fail "the package is not in section games"
 
+# What a distribution checks: lintian finds no error, and no warning but the one that
+# only applies to uploads to Debian itself (a first upload closes its "intent to package"
+# bug; this package is not meant for Debian's archive and has none).
+lintian_ok="initial-upload-closes-no-bugs"
+rc=0
+lintian --fail-on none --no-tag-display-limit "$deb" >"$WORK/lintian.log" 2>&1 || rc=$?
+((rc == 0)) || fail "lintian could not check the package: $(cat "$WORK/lintian.log")"
+if grep -E '^(E|W): ' "$WORK/lintian.log" | grep -vE ": ($lintian_ok)( |$)" >"$WORK/lintian.bad"; then
+    fail "lintian: $(cat "$WORK/lintian.bad")"
+fi
+
 # Install it as a player would, over any earlier install.
 installed && apt remove hoplark
 apt install "$deb"
@@ -51,6 +62,29 @@ for f in /usr/share/games/hoplark/patches.dat /usr/share/applications/hoplark.de
 done
 grep -qx "Exec=$GAME" /usr/share/applications/hoplark.desktop || fail "desktop entry does not run $GAME"
 zcat /usr/share/man/man6/hoplark.6.gz | grep -q '^\.TH HOPLARK 6' || fail "man page is not a section 6 page"
+
+# The game is stripped (the menu check below shows it still carries its archive).
+file -L "$GAME" | grep -q ', stripped' || fail "$GAME is not stripped: $(file -L "$GAME")"
+# Licences: the copyright file is machine-readable and covers the game (Expat), the
+# instruments (freepats, GPL-2+) and the fonts (Comfortaa, OFL-1.1), with the licence
+# texts or the path of Debian's copy.
+doc=/usr/share/doc/hoplark
+head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's copyright format"
+for lic in 'Expat' 'GPL-2+ with freepats exception' 'OFL-1.1'; do
+    grep -qx "License: $lic" "$doc/copyright" || fail "the copyright file has no '$lic' licence text"
+done
+grep -q '^Files: usr/share/games/hoplark/patches.dat' "$doc/copyright" ||
+    fail "the copyright file does not cover the instruments"
+grep -q '/usr/share/common-licenses/GPL-2' "$doc/copyright" || fail "no pointer to the GPL's text"
+[[ "$(zcat "$doc/changelog.Debian.gz" | head -n1)" == "hoplark ($(dpkg-deb -f "$deb" Version)) "* ]] ||
+    fail "the changelog's newest entry is not this version: $(zcat "$doc/changelog.Debian.gz" | head -n1)"
+# The software centres' entry: valid, and it launches the installed menu entry.
+metainfo=/usr/share/metainfo/example.hoplark.hoplark.metainfo.xml
+appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.log" 2>&1 ||
+    fail "appstreamcli rejects $metainfo: $(cat "$WORK/appstream.log")"
+grep -q '<launchable type="desktop-id">hoplark.desktop</launchable>' "$metainfo" ||
+    fail "the AppStream entry does not launch hoplark.desktop"
 
 capture_audio "$WORK/capture.raw"
 
@@ -66,16 +100,16 @@ title="$(/usr/bin/convert "$WORK/menu.png" -crop 190x36+210+70 +repage -fuzz 3% 
 ((title >= 10)) || fail "the title area is ${title}% non-sky: the menu was not drawn from the archive"
 
 # A one-player match: the game tune plays from the installed patch set.
-sleep 1
-press Return
 start="$(stat -c %s "$WORK/capture.raw" 2>/dev/null || echo 0)"
-sleep 4
-python3 - "$WORK/capture.raw" "$start" <<'PY' || fail "no music was heard during play"
+choose 1
+# music_heard: the capture since the match began holds a long stretch of sound.
+music_heard() {
+    python3 - "$WORK/capture.raw" "$start" <<'PY'
 import array, sys
-cap = array.array('h')
 with open(sys.argv[1], 'rb') as f:
     f.seek(int(sys.argv[2]) // 4 * 4)
-    cap.frombytes(f.read())
+    data = f.read()
+cap = array.array('h'); cap.frombytes(data[:len(data) // 4 * 4])
 left = cap[0::2]
 # Longest stretch of 10 ms windows that are none of them silent. Without music only the
 # effects sound, and the longest of them lasts about a second.
@@ -86,12 +120,12 @@ for i in range(0, len(left) - win, win):
 print("longest sound during play: %.2f s of %.2f s captured" % (best / 100, len(left) / 44100))
 sys.exit(0 if best >= 150 else 1)
 PY
+}
+wait_until 20 music_heard >/dev/null || { music_heard; fail "no music was heard during play"; }
+music_heard
 
 # Escape ends the match; Enter leaves the game-over screen; Exit is the sixth item.
-press Escape
-sleep 0.5
-press Return
-sleep 0.6
+leave_match
 exit_game
 
 apt remove hoplark

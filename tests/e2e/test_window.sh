@@ -36,13 +36,9 @@ for x in $(seq 322 6 636); do [[ "$(pixel "$WORK/menu.png" "$x" 412)" != "$sky" 
 ((bush)) || fail "no bush on the ground at x 320..639"
 
 # 1 Player, then Escape ends the match and the game-over screen shows.
-press Return
-sleep 1.5
-press Escape
-sleep 0.5
-shot "$WORK/over.png"
-# Back to the menu, then Down five times to Exit.
-press Return
-sleep 0.6
+press_seen Return || fail "1 Player did not start a match"
+sleep 1
+leave_match
+# Down five times to Exit.
 exit_game
 echo "ok"

@@ -45,20 +45,13 @@ alive() {
     fail "the game ended during $1"
 }
 
-# pause SECONDS: sleeps, fractions allowed.
-pause() { sleep "$1"; }
 # Keys are drawn by rnd from a seed that the log shows (HOPLARK_PLAY_SEED).
 play_seed="${HOPLARK_PLAY_SEED:-$$}"
 RANDOM="$play_seed"
 echo "keys drawn from seed $play_seed"
 
-# same A B: two screenshots are identical.
-same() {
-    [[ "$(/usr/bin/convert "$1" "$2" -compose difference -composite -format '%[fx:maxima]' info: 2>/dev/null | tail -n1)" == 0 ]]
-}
 
 start_game
-shot "$WORK/menu.png"
 seconds="${HOPLARK_PLAY_SECONDS:-75}"
 start=$SECONDS
 matches=0
@@ -68,41 +61,36 @@ while ((SECONDS - start < seconds)); do
     # The main menu, "1 Player" highlighted. Every other match: the options screen
     # ("Options" opens with the sound item highlighted), sound off, sound on, Back.
     if ((matches % 2 == 0)); then
-        press Down; pause 0.3; press Down; pause 0.3
-        press Return; pause 0.3
-        press Return; pause 0.5 # sound off
-        press Return; pause 0.5 # sound on
-        press Down; pause 0.3   # Back
-        press Return; pause 0.4
+        choose 3
+        shot "$WORK/sound-on.png"
+        press_seen Return 10 || { alive "the options screen"; fail "the sound did not switch off"; }
+        press_until_shows Return "$WORK/sound-on.png" || { alive "the options screen"; fail "the sound did not switch on"; }
+        choose 6 # Back
         alive "the options screen"
     fi
     if ((matches % 3 == 1)); then
         # Help (item 4) and Back
-        press Down; pause 0.3; press Down; pause 0.3; press Down; pause 0.3
-        press Return; pause 0.3
-        press Return; pause 0.4
+        choose 4
+        press_seen Return 10 || { alive "the help screen"; fail "Back did not leave the help screen"; }
         alive "the help screen"
     fi
+    wait_until 10 on_main_menu || { alive "the menus"; fail "the main menu is not back with 1 Player highlighted"; }
 
     # "2 Players", then random keys held and released for both players.
-    press Down; pause 0.3
-    press Return; pause 0.5
+    choose 2
     mash $((3 + $(rnd 8))) "${keys[@]}"
     alive "a match"
-    shot "$WORK/play.png"
-    same "$WORK/menu.png" "$WORK/play.png" && fail "match $((matches + 1)) shows the main menu, not play"
 
     # Escape ends the match if both characters still live; Enter leaves the game-over
     # screen for the next match's menu.
-    press Escape 0.1; pause 0.5
-    press Return; pause 0.7
+    leave_match
     alive "the game-over screen"
     matches=$((matches + 1))
 done
 
 # Up from "1 Player" highlights "Exit".
-press Up; pause 0.3
-press Return
+menu_to 6 Up || fail "Up did not highlight Exit"
+press_exit
 # (waited for here rather than in a command substitution, whose subshell cannot collect
 # the game's exit status)
 for _ in $(seq 600); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.1; done
