@@ -197,6 +197,7 @@ match_plan random_plan(uint64_t number, double seconds)
     const int u = pick(100);
     p.czas = u < 25 ? 0 : u < 60 ? 100 : u < 85 ? 1000 : u < 95 ? 10000 : 35000;
     p.revive = pick(10) != 0;
+    if (!p.revive) p.czas = 0; // a sped-up pace would end the match at once by the coin rule
     if (pick(3) == 0) {
         // Walkers at the edges of the index's window, of the screen and of the layout.
         static const int edges[] = {767, 766, 768, 769, -128, -127, -129,  -130, 608,
