@@ -13,7 +13,7 @@
 // every window at 16 bits a pixel, as the game did before it chose the desktop's depth.
 //
 // Prints a table, then the same figures as one line of JSON. Needs an X display.
-#include "clock.h"
+#include "platform.h"
 #include "crowd.h"
 #include "display.h"
 #include "game.h"

@@ -1,4 +1,4 @@
-// vclock.h: the virtual clock behind the seam of clock.h, for hoplark-sim, the tests and
+// vclock.h: the virtual clock behind the seam of platform.h, for hoplark-sim, the tests and
 // the benchmarks. Deterministic, single-threaded, with the semantics of Allegro 4.4's
 // timer: periods in units of 1193181 per second; at most 16 callbacks installed at once;
 // installing an installed callback changes only its period, retroactively; a new install
@@ -7,7 +7,7 @@
 // at once until it has caught up.
 #pragma once
 
-#include "../src/clock.h"
+#include "../src/platform.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // it, keeps the kill scores, and then applies the contact rules between the characters,
 // the corner trampolines and the screen bounds. Passes run inside the control tick, the
 // jump ticks and the enemy walk tick, so always on the timer thread, never two at once.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 namespace

@@ -3,7 +3,7 @@
 // A match has a fixed pool of zep_ile enemies laid out at random by the match reset.
 // Enemies 1 ... ktory are in play; the activation tick brings in the next one, the walk
 // tick moves every live one a pixel and then runs both collision passes.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // main.cpp: the game's entry and match loop.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 #include "gamepad.h"
 #include "startup.h"

@@ -1,6 +1,6 @@
 // match.cpp: the steps of one match around the menu and the play loop. The game's main
 // loop and the simulator both run a match through these functions, on the main thread.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 // Top of every match: popup bitmaps, match reset, cloud and pool layouts, "go".

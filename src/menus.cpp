@@ -4,7 +4,7 @@
 // has one number, shared by all screens; Enter acts on the number highlighted when its key
 // is read, whichever screen shows, and each screen then pulls the number back among its own
 // items when it is drawn. Held keys repeat after the 200 ms rest that follows each one.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 // Draws text without reading it as a format.

@@ -3,7 +3,7 @@
 // The control tick reads the keys and moves both characters sideways; the jump ticks move
 // them up and down, one pixel per call, at a rate that the control tick sets from the jump
 // phase 200 times a second. Every call of any of them ends with a collision pass.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 // Period of a jump tick at jump phase p, in timer units: 300 - 2p calls a second while the

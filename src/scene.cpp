@@ -4,7 +4,7 @@
 // The play loop on the main thread draws frames as fast as it can; nothing here waits.
 // Everything that moves is moved by timer callbacks, so a frame draws whatever values it
 // finds, reading each shared value once where a step uses it more than once.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // timers.cpp: the timer schedule of play start and end of play, and the time tick.
-#include "clock.h"
+#include "platform.h"
 #include "game.h"
 
 // Time tick. Called by the timer thread every 2 seconds from play start to end of play.

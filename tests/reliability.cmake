@@ -11,7 +11,7 @@
 # The random-run program: invariants at every collision pass, the soak, the full pool.
 add_executable(hoplark_reliability ${CMAKE_CURRENT_SOURCE_DIR}/reliability/reliability.cpp)
 target_compile_options(hoplark_reliability PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark_reliability PRIVATE hoplark_vclock)
+target_link_libraries(hoplark_reliability PRIVATE hoplark_sim)
 target_compile_definitions(hoplark_reliability PRIVATE HOPLARK_DAT="${HOPLARK_DAT}")
 add_dependencies(hoplark_reliability hoplark_assets)
 

@@ -3,7 +3,7 @@
 // the code the game's faster versions must match outcome for outcome and pixel for pixel.
 #include "reference.h"
 
-#include "clock.h"
+#include "platform.h"
 
 #include <cstdint>
 #include <cstdio>

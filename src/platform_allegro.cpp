@@ -1,8 +1,8 @@
-// clock_allegro.cpp: the seam bound to the real machine through Allegro. Timer callbacks
+// platform_allegro.cpp: the seam bound to the real machine through Allegro. Timer callbacks
 // run on Allegro's timer thread; everything else here is called on the main thread,
 // except sys_install_int, sys_remove_int, sys_key and sys_play_sample, which the
 // callbacks call too.
-#include "clock.h"
+#include "platform.h"
 #include "display.h"
 #include "game.h"
 #include "gamepad.h"

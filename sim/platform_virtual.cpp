@@ -1,4 +1,4 @@
-// clock_virtual.cpp: the seam of clock.h bound to a virtual clock. One thread does
+// platform_virtual.cpp: the seam of platform.h bound to a virtual clock. One thread does
 // everything: a callback runs when the main thread advances the clock past its due time,
 // so a run is the same every time and costs no waiting.
 //
