@@ -11,8 +11,6 @@
 namespace
 {
 
-const int dat_info = DAT_ID('i', 'n', 'f', 'o');
-
 bool fail(std::string *why, const std::string &text)
 {
     if (why) *why = text;
@@ -37,7 +35,7 @@ bool archive_check_objects(DATAFILE *d, std::string *why)
         std::string what = "object " + std::to_string(i) + " (" + e.name + ")";
         if (d[i].type != e.type)
             return fail(why, what + " is " + type_name(d[i].type) + ", not " + type_name(e.type));
-        if (e.type != dat_info && !d[i].dat) return fail(why, what + " has no data");
+        if (i != OBJ_GRABBER_INFO && !d[i].dat) return fail(why, what + " has no data");
         if (e.type == DAT_BITMAP) {
             const BITMAP *b = static_cast<const BITMAP *>(d[i].dat);
             if (b->w != e.w || b->h != e.h)
