@@ -2,6 +2,7 @@
 // names, types and formats, the transparency rules of the pictures, the tunes' timing,
 // and the checks that refuse a damaged archive or a damaged executable.
 #include "archive.h"
+#include "fnv1a.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -471,4 +473,26 @@ TEST(Archive, AppendedCheckRefusesADamagedExecutable)
     }
     std::remove(tmp.c_str());
     EXPECT_FALSE(archive_check_appended("/nonexistent/hoplark", &why));
+}
+
+TEST(Archive, HashIsFnv1aWhateverThePieces)
+{
+    // The build and the game share this hash, so only the published values tell a wrong
+    // constant or a swapped step; the game adds the archive in pieces of 64 KiB.
+    const struct {
+        const char *text;
+        uint64_t hash;
+    } cases[] = {{"", 0xcbf29ce484222325ull},
+                 {"a", 0xaf63dc4c8601ec8cull},
+                 {"foobar", 0x85944171f73967e8ull}};
+    for (const auto &c : cases) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(c.text);
+        const size_t n = std::strlen(c.text);
+        fnv1a whole, pieces;
+        whole.add(bytes, n);
+        pieces.add(bytes, n / 2);
+        pieces.add(bytes + n / 2, n - n / 2);
+        EXPECT_EQ(whole.hash, c.hash) << '"' << c.text << '"';
+        EXPECT_EQ(pieces.hash, c.hash) << '"' << c.text << '"';
+    }
 }
