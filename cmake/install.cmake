@@ -35,6 +35,7 @@ if(NOT changelog_top MATCHES "^hoplark \\(${PROJECT_VERSION}-1\\) ")
                       "entry for version ${PROJECT_VERSION}-1: add one")
 endif()
 file(STRINGS ${pkg_src}/hoplark.metainfo.xml release_top REGEX "<release " LIMIT_COUNT 1)
+string(STRIP "${release_top}" release_top)
 if(NOT release_top MATCHES "<release version=\"${PROJECT_VERSION}\" ")
   message(FATAL_ERROR "the newest release in packaging/hoplark.metainfo.xml is "
                       "\"${release_top}\", not version ${PROJECT_VERSION}: add one")
