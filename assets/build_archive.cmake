@@ -1,9 +1,9 @@
 # Packs the staged assets into the game's archive with Allegro's `dat`.
 #
-#   cmake -DDAT=dat -DSTAGE=dir -DOUT=file.dat -DSAMPLES=... -DTUNES=... -DFONTS=...
-#         -DPICTURES=... -P build_archive.cmake
+#   cmake -DDAT=dat -DSTAGE=dir -DOUT=file.dat -DFILES=die.wav;go.wav;... -P build_archive.cmake
 #
-# The objects go in, unsorted (-n0), in the order given; each is named after its file;
+# The objects go in, unsorted (-n0), in the order given, their type told by the file's
+# ending (.wav sample, .mid tune, .tga colour font, .bmp picture); each is named after its file;
 # the file is packed as a whole (-c2); the grabber's file names, dates and grid positions
 # are stripped so that every build writes the same bytes. The archive starts from a seed
 # that already holds the settings record's fixed properties, which `dat` keeps.
@@ -39,33 +39,26 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot write the seed datafile ${tmp}")
 endif()
 
-set(files)
-foreach(n ${SAMPLES})
-  list(APPEND files ${n}.wav)
+# One call per type (dat takes one -t a call), in the order samples, tunes, fonts,
+# pictures, which is the archive's (the check below says so if it is not); run in the
+# staging folder with bare file names, so that -k names each object after its file. The
+# first call sets the archive's sorting and packing.
+set(type_wav -t SAMP)
+set(type_mid -t MIDI)
+set(type_tga -t FONT)
+set(type_bmp -t BMP -bpp 24)
+set(options -n0 -c2)
+foreach(ext wav mid tga bmp)
+  set(batch ${FILES})
+  list(FILTER batch INCLUDE REGEX "[.]${ext}$")
+  if(batch)
+    run(${DAT} ${options} -a ${type_${ext}} -k ${tmp} ${batch})
+    set(options)
+  endif()
 endforeach()
-foreach(n ${TUNES})
-  list(APPEND files ${n}.mid)
-endforeach()
-foreach(n ${FONTS})
-  list(APPEND files ${n}.tga)
-endforeach()
-foreach(n ${PICTURES})
-  list(APPEND files ${n}.bmp)
-endforeach()
-
-# One call per type (dat takes one -t a call); run in the staging folder with bare file
-# names, so that -k names each object after its file.
-list(TRANSFORM SAMPLES APPEND .wav OUTPUT_VARIABLE wavs)
-list(TRANSFORM TUNES APPEND .mid OUTPUT_VARIABLE mids)
-list(TRANSFORM FONTS APPEND .tga OUTPUT_VARIABLE tgas)
-list(TRANSFORM PICTURES APPEND .bmp OUTPUT_VARIABLE bmps)
-run(${DAT} -n0 -c2 -a -t SAMP -k ${tmp} ${wavs})
-run(${DAT} -a -t MIDI -k ${tmp} ${mids})
-run(${DAT} -a -t FONT -k ${tmp} ${tgas})
-run(${DAT} -a -t BMP -bpp 24 -k ${tmp} ${bmps})
 
 # Rename each object after its file's bare name.
-foreach(f ${files})
+foreach(f ${FILES})
   get_filename_component(n ${f} NAME_WE)
   run(${DAT} ${tmp} ${f} NAME=${n})
 endforeach()
@@ -79,7 +72,7 @@ foreach(l ${listed})
   string(REGEX REPLACE ".* - " "" n "${l}")
   list(APPEND names ${n})
 endforeach()
-set(want ${SAMPLES} ${TUNES} ${FONTS} ${PICTURES})
+list(TRANSFORM FILES REPLACE "[.].*" "" OUTPUT_VARIABLE want)
 if(NOT names STREQUAL want)
   message(FATAL_ERROR "archive order is\n  ${names}\nnot\n  ${want}")
 endif()

@@ -16,23 +16,24 @@ foreach(d Tone_000 Drum_000)
   file(CREATE_LINK ${FREEPATS}/${d} ${WORK}/${d} SYMBOLIC)
 endforeach()
 
-set(index "# made by build_patches.cmake from ${FREEPATS}\n")
-file(GLOB tones RELATIVE ${FREEPATS} ${FREEPATS}/Tone_000/*.pat)
-list(SORT tones)
-foreach(t ${tones})
-  string(REGEX MATCH "/([0-9][0-9][0-9])_" m ${t})
-  math(EXPR prog "${CMAKE_MATCH_1} + 1")
-  string(APPEND index "${prog} ${t}\n")
-endforeach()
-string(APPEND index "129 begin_multipatch\n")
-file(GLOB drums RELATIVE ${FREEPATS} ${FREEPATS}/Drum_000/*.pat)
-list(SORT drums)
-foreach(t ${drums})
-  string(REGEX MATCH "/([0-9][0-9][0-9])_" m ${t})
-  math(EXPR key "${CMAKE_MATCH_1} + 0")
-  string(APPEND index "${key} ${t}\n")
-endforeach()
-string(APPEND index "end_multipatch\n")
+# index_lines(FOLDER FIRST VAR): a line "N file" for each patch in FOLDER, its number N
+# from the file's name (NNN_name.pat) counted from FIRST.
+function(index_lines folder first var)
+  file(GLOB pats RELATIVE ${FREEPATS} ${FREEPATS}/${folder}/*.pat)
+  list(SORT pats)
+  set(lines "")
+  foreach(p ${pats})
+    string(REGEX MATCH "/([0-9][0-9][0-9])_" m ${p})
+    math(EXPR n "${CMAKE_MATCH_1} + ${first}")
+    string(APPEND lines "${n} ${p}\n")
+  endforeach()
+  set(${var} "${lines}" PARENT_SCOPE)
+endfunction()
+
+index_lines(Tone_000 1 programs) # program numbers count from 1
+index_lines(Drum_000 0 drums)    # drum keys are the MIDI note numbers
+string(CONCAT index "# made by build_patches.cmake from ${FREEPATS}\n" "${programs}"
+       "129 begin_multipatch\n" "${drums}" "end_multipatch\n")
 file(WRITE ${WORK}/default.cfg "${index}")
 
 file(REMOVE ${OUT})

@@ -25,20 +25,20 @@ set(pkg_src ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${pkg_out})
 
-# The title block draws the version as a literal ("v 0.85"); the package is named after
-# the project version. Refuse to configure when they part.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/src/menus.cpp title_version REGEX "\"v [0-9][0-9.]*\"")
-string(REGEX MATCH "\"v ([0-9][0-9.]*)\"" _ "${title_version}")
-if(title_version AND NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "the title block shows version \"${CMAKE_MATCH_1}\" but the project "
-                      "version is ${PROJECT_VERSION}: make them agree")
-endif()
-
-# The changelog's newest entry is this version's package.
+# The package is named after the project version (the title block draws it too, from
+# HOPLARK_VERSION). The changelog and the software-centre entry are release histories,
+# each entry a version with its own date and words written when it is released, so they
+# are checked rather than filled in: the newest entry of each must be this version.
 file(STRINGS ${pkg_src}/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^hoplark \\(${PROJECT_VERSION}-1\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${changelog_top}\", not with an "
                       "entry for version ${PROJECT_VERSION}-1: add one")
+endif()
+file(STRINGS ${pkg_src}/hoplark.metainfo.xml release_top REGEX "<release " LIMIT_COUNT 1)
+string(STRIP "${release_top}" release_top)
+if(NOT release_top MATCHES "<release version=\"${PROJECT_VERSION}\" ")
+  message(FATAL_ERROR "the newest release in packaging/hoplark.metainfo.xml is "
+                      "\"${release_top}\", not version ${PROJECT_VERSION}: add one")
 endif()
 
 # Icons: player 1's standing picture, its mask colour made transparent, scaled up with

@@ -2,6 +2,7 @@
 #include "archive.h"
 
 #include "archive_sum.h"
+#include "fnv1a.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,32 +10,6 @@
 
 namespace
 {
-
-struct expected_object {
-    const char *name;
-    int type;
-    int w, h; // pictures only
-};
-
-const int dat_info = DAT_ID('i', 'n', 'f', 'o');
-
-const expected_object expected[arc_count] = {
-    {"die", DAT_SAMPLE, 0, 0},        {"go", DAT_SAMPLE, 0, 0},
-    {"jump", DAT_SAMPLE, 0, 0},       {"kill", DAT_SAMPLE, 0, 0},
-    {"tramp", DAT_SAMPLE, 0, 0},      {"end", DAT_MIDI, 0, 0},
-    {"tavek", DAT_MIDI, 0, 0},        {"font1", DAT_FONT, 0, 0},
-    {"font2", DAT_FONT, 0, 0},        {"brick", DAT_BITMAP, 32, 32},
-    {"chmur", DAT_BITMAP, 64, 46},    {"zepka", DAT_BITMAP, 32, 32},
-    {"zepka_d", DAT_BITMAP, 32, 32},  {"fenlo", DAT_BITMAP, 32, 32},
-    {"fenlo_g", DAT_BITMAP, 32, 32},  {"fenlo_j", DAT_BITMAP, 32, 32},
-    {"tavek", DAT_BITMAP, 32, 32},    {"tavek_g", DAT_BITMAP, 32, 32},
-    {"tavek_j", DAT_BITMAP, 32, 32},  {"p_coin", DAT_BITMAP, 32, 32},
-    {"p_zepka", DAT_BITMAP, 32, 32},  {"p_tavek", DAT_BITMAP, 32, 32},
-    {"p_points", DAT_BITMAP, 32, 32}, {"p_time", DAT_BITMAP, 32, 32},
-    {"tlo1", DAT_BITMAP, 160, 68},    {"tlo2", DAT_BITMAP, 130, 32},
-    {"tramp0", DAT_BITMAP, 32, 48},   {"tramp1", DAT_BITMAP, 32, 48},
-    {"GrabberInfo", dat_info, 0, 0},
-};
 
 bool fail(std::string *why, const std::string &text)
 {
@@ -55,12 +30,12 @@ std::string type_name(int type)
 bool archive_check_objects(DATAFILE *d, std::string *why)
 {
     if (!d) return fail(why, "no archive");
-    for (int i = 0; i < arc_count; ++i) {
-        const expected_object &e = expected[i];
+    for (int i = 0; i < OBJ_COUNT; ++i) {
+        const archive_object_info &e = archive_objects[i];
         std::string what = "object " + std::to_string(i) + " (" + e.name + ")";
         if (d[i].type != e.type)
             return fail(why, what + " is " + type_name(d[i].type) + ", not " + type_name(e.type));
-        if (e.type != dat_info && !d[i].dat) return fail(why, what + " has no data");
+        if (i != OBJ_GRABBER_INFO && !d[i].dat) return fail(why, what + " has no data");
         if (e.type == DAT_BITMAP) {
             const BITMAP *b = static_cast<const BITMAP *>(d[i].dat);
             if (b->w != e.w || b->h != e.h)
@@ -68,8 +43,8 @@ bool archive_check_objects(DATAFILE *d, std::string *why)
                                      ", not " + std::to_string(e.w) + "x" + std::to_string(e.h));
         }
     }
-    if (d[arc_count].type != DAT_END)
-        return fail(why, "more than " + std::to_string(int(arc_count)) + " objects");
+    if (d[OBJ_COUNT].type != DAT_END)
+        return fail(why, "more than " + std::to_string(int(OBJ_COUNT)) + " objects");
     return true;
 }
 
@@ -92,21 +67,18 @@ bool archive_check_appended(const char *path, std::string *why)
         return fail(why, "the attached archive is " + std::to_string(len) + " bytes long, not " +
                              std::to_string(archive_appended_length));
     }
-    uint64_t h = 0xcbf29ce484222325ull; // FNV-1a, as the build computed it
+    fnv1a h; // as the build computed it
     bool ok = std::fseek(f, size - long(len), SEEK_SET) == 0;
     unsigned char buf[65536];
     for (uint32_t left = len; ok && left > 0;) {
         size_t n = std::fread(buf, 1, left < sizeof buf ? left : sizeof buf, f);
         if (n == 0) ok = false;
-        for (size_t i = 0; i < n; ++i) {
-            h ^= buf[i];
-            h *= 0x100000001b3ull;
-        }
+        h.add(buf, n);
         left -= uint32_t(n);
     }
     std::fclose(f);
     if (!ok) return fail(why, "cannot read the attached archive");
-    if (h != archive_appended_fnv1a) return fail(why, "the attached archive has been altered");
+    if (h.hash != archive_appended_fnv1a) return fail(why, "the attached archive has been altered");
     return true;
 }
 

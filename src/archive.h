@@ -10,39 +10,9 @@
 
 #include <string>
 
-// The objects, by their fixed index in the archive.
-enum archive_object {
-    arc_die,
-    arc_go,
-    arc_jump,
-    arc_kill,
-    arc_tramp, // samples
-    arc_end,
-    arc_tavek_tune, // tunes
-    arc_font1,
-    arc_font2, // colour fonts
-    arc_brick,
-    arc_chmur,
-    arc_zepka,
-    arc_zepka_d, // pictures
-    arc_fenlo,
-    arc_fenlo_g,
-    arc_fenlo_j,
-    arc_tavek,
-    arc_tavek_g,
-    arc_tavek_j,
-    arc_p_coin,
-    arc_p_zepka,
-    arc_p_tavek,
-    arc_p_points,
-    arc_p_time,
-    arc_tlo1,
-    arc_tlo2,
-    arc_tramp0,
-    arc_tramp1,
-    arc_grabber_info, // the dat tool's settings
-    arc_count         // 29 objects
-};
+// The objects by their fixed number (OBJ_*) and what is expected of each, made by the
+// build from assets/objects.txt.
+#include "objects.h"
 
 // What the player is told when the archive cannot be used.
 inline constexpr const char archive_damaged_message[] =

@@ -85,39 +85,9 @@ constexpr long CONTROL_PERIOD = 5965;           // player control tick, 200 a se
 constexpr long WALK_PERIOD = BPS_TO_TIMER(100); // enemy walk tick
 constexpr long TIME_PERIOD = SECS_TO_TIMER(2);  // time tick
 
-// Archive object numbers (the order of the archive is binding).
-enum {
-    OBJ_DIE = 0,
-    OBJ_GO = 1,
-    OBJ_JUMP = 2,
-    OBJ_KILL = 3,
-    OBJ_TRAMP_SND = 4,
-    OBJ_END = 5,
-    OBJ_TUNE = 6,
-    OBJ_FONT1 = 7,
-    OBJ_FONT2 = 8,
-    OBJ_BRICK = 9,
-    OBJ_CHMUR = 10,
-    OBJ_ZEPKA = 11,
-    OBJ_ZEPKA_D = 12,
-    OBJ_FENLO = 13,
-    OBJ_FENLO_G = 14,
-    OBJ_FENLO_J = 15,
-    OBJ_TAVEK = 16,
-    OBJ_TAVEK_G = 17,
-    OBJ_TAVEK_J = 18,
-    OBJ_P_COIN = 19,
-    OBJ_P_ZEPKA = 20,
-    OBJ_P_TAVEK = 21,
-    OBJ_P_POINTS = 22,
-    OBJ_P_TIME = 23,
-    OBJ_TLO1 = 24,
-    OBJ_TLO2 = 25,
-    OBJ_TRAMP0 = 26,
-    OBJ_TRAMP1 = 27,
-    OBJ_GRABBER_INFO = 28,
-    OBJ_COUNT = 29
-};
+// Archive object numbers (the order of the archive is binding): OBJ_DIE ... OBJ_COUNT,
+// made by the build from assets/objects.txt.
+#include "objects.h"
 
 // ---- menu and options ------------------------------------------------------------------
 

@@ -90,7 +90,7 @@ static void title_block()
 {
     text(fnt(OBJ_FONT2), 225, 30, "Brennix");
     text(fnt(OBJ_FONT1), 210, 70, "Hoplark");
-    textprintf_ex(buffer, font, 390, 110, 1, -1, "%s", "v 0.85");
+    textprintf_ex(buffer, font, 390, 110, 1, -1, "%s", "v " HOPLARK_VERSION);
     textprintf_ex(buffer, font, 498, 472, makecol(1, 1, 1), makecol(255, 255, 255), "%s",
                   "hoplark.example");
 }

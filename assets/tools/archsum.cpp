@@ -6,6 +6,8 @@
 // with the magic "slh+" and its own length (big-endian), which covers the whole block;
 // the header records that length and the 64-bit FNV-1a hash of the block, so the game
 // can check its own tail before Allegro's loader ever touches it.
+#include "fnv1a.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -38,11 +40,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "archsum: bad appended length %u\n", unsigned(len));
         return 1;
     }
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (size_t i = bytes.size() - len; i < bytes.size(); ++i) {
-        h ^= bytes[i];
-        h *= 0x100000001b3ull;
-    }
+    fnv1a h;
+    h.add(&bytes[bytes.size() - len], len);
 
     std::FILE *out = std::fopen(argv[2], "w");
     if (!out) {
@@ -56,6 +55,6 @@ int main(int argc, char **argv)
                  "#include <cstdint>\n\n"
                  "inline constexpr uint32_t archive_appended_length = %uu;\n"
                  "inline constexpr uint64_t archive_appended_fnv1a = 0x%016llxull;\n",
-                 unsigned(len), static_cast<unsigned long long>(h));
+                 unsigned(len), static_cast<unsigned long long>(h.hash));
     return std::fclose(out) == 0 ? 0 : 1;
 }

@@ -22,17 +22,17 @@ namespace
 const int scale = 4;
 
 struct picture {
-    int index;
-    const char *name;
+    archive_object k;
     bool opaque; // copied with blit in the game, not drawn as a sprite
 };
 
+// In the sheet's order: the sprites, then the two scenery pieces, which are wider.
 const picture pictures[] = {
-    {9, "brick", true},     {10, "chmur", false},    {11, "zepka", false},   {12, "zepka_d", false},
-    {13, "fenlo", false},   {14, "fenlo_g", false},  {15, "fenlo_j", false}, {16, "tavek", false},
-    {17, "tavek_g", false}, {18, "tavek_j", false},  {19, "p_coin", false},  {20, "p_zepka", false},
-    {21, "p_tavek", false}, {22, "p_points", false}, {23, "p_time", false},  {26, "tramp0", false},
-    {27, "tramp1", false},  {24, "tlo1", true},      {25, "tlo2", true},
+    {OBJ_BRICK, true},    {OBJ_CHMUR, false},    {OBJ_ZEPKA, false},   {OBJ_ZEPKA_D, false},
+    {OBJ_FENLO, false},   {OBJ_FENLO_G, false},  {OBJ_FENLO_J, false}, {OBJ_TAVEK, false},
+    {OBJ_TAVEK_G, false}, {OBJ_TAVEK_J, false},  {OBJ_P_COIN, false},  {OBJ_P_ZEPKA, false},
+    {OBJ_P_TAVEK, false}, {OBJ_P_POINTS, false}, {OBJ_P_TIME, false},  {OBJ_TRAMP0, false},
+    {OBJ_TRAMP1, false},  {OBJ_TLO1, true},      {OBJ_TLO2, true},
 };
 
 BITMAP *pic(int k)
@@ -51,7 +51,7 @@ void save(BITMAP *b, const std::string &path)
 // One picture at 4x on a panel of the given colour; returns the panel's width.
 int draw_scaled(BITMAP *sheet, const picture &p, int x, int y, int panel)
 {
-    BITMAP *b = pic(p.index);
+    BITMAP *b = pic(p.k);
     const int w = b->w * scale, h = b->h * scale;
     rectfill(sheet, x, y, x + w + 7, y + h + 7, panel);
     if (p.opaque)
@@ -69,14 +69,14 @@ void pictures_sheet(const std::string &out)
     clear_to_color(sheet, page);
     int x = 8, y = 8, row_h = 0;
     for (const picture &p : pictures) {
-        BITMAP *b = pic(p.index);
+        BITMAP *b = pic(p.k);
         const int pair_w = 2 * (b->w * scale + 8) + 4;
         if (x + pair_w > sheet->w) {
             x = 8;
             y += row_h + 20;
             row_h = 0;
         }
-        textprintf_ex(sheet, font, x, y, ink, -1, "%d %s", p.index, p.name);
+        textprintf_ex(sheet, font, x, y, ink, -1, "%d %s", int(p.k), archive_objects[p.k].name);
         x += draw_scaled(sheet, p, x, y + 10, sky) + 4;
         x += draw_scaled(sheet, p, x, y + 10, white) + 16;
         row_h = std::max(row_h, b->h * scale + 18);
@@ -93,16 +93,17 @@ void fonts_sheet(const std::string &out)
     clear_to_color(sheet, sky);
     int y = 4;
     const struct {
-        int k, first, last;
-        const char *what;
-    } fonts[] = {{7, 32, 127, "font1: highlighted text, 32-127"},
-                 {8, 32, 255, "font2: normal text, 32-255"}};
+        archive_object k;
+        const char *use;
+    } fonts[] = {{OBJ_FONT1, "highlighted text"}, {OBJ_FONT2, "normal text"}};
     for (const auto &f : fonts) {
-        textprintf_ex(sheet, font, 4, y, ink, -1, "%s", f.what);
+        const int first = get_font_range_begin(fnt(f.k), 0), last = get_font_range_end(fnt(f.k), 0);
+        textprintf_ex(sheet, font, 4, y, ink, -1, "%s: %s, %d-%d", archive_objects[f.k].name, f.use,
+                      first, last);
         y += 12;
-        for (int row = f.first; row <= f.last; row += 16, y += 42) {
+        for (int row = first; row <= last; row += 16, y += 42) {
             int x = 4;
-            for (int c = row; c < row + 16 && c <= f.last; ++c) {
+            for (int c = row; c < row + 16 && c <= last; ++c) {
                 char s[8] = {};
                 usetc(s + usetc(s, c), 0);
                 textprintf_ex(sheet, fnt(f.k), x, y, -1, -1, "%s", s);
@@ -115,8 +116,8 @@ void fonts_sheet(const std::string &out)
     const char *lines[] = {"1 Player  2 Players  Options", "Help  Credits  Exit  Back",
                            "Combo 12!  Multikill: 40!", "Jumpkill: 213  -10  GAME OVER!"};
     for (const char *l : lines) {
-        textprintf_ex(sheet, fnt(7), 4, y, -1, -1, "%s", l);
-        textprintf_ex(sheet, fnt(8), 4, y + 40, -1, -1, "%s", l);
+        textprintf_ex(sheet, fnt(OBJ_FONT1), 4, y, -1, -1, "%s", l);
+        textprintf_ex(sheet, fnt(OBJ_FONT2), 4, y + 40, -1, -1, "%s", l);
         y += 84;
     }
     save(sheet, out);

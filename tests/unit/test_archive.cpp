@@ -2,6 +2,7 @@
 // names, types and formats, the transparency rules of the pictures, the tunes' timing,
 // and the checks that refuse a damaged archive or a damaged executable.
 #include "archive.h"
+#include "fnv1a.h"
 #include "headless.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -158,7 +160,7 @@ TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
 {
     ASSERT_TRUE(headless_data()) << "cannot load " << HOPLARK_DAT;
     const int n = int(std::size(objects));
-    ASSERT_EQ(n, int(arc_count));
+    ASSERT_EQ(n, int(OBJ_COUNT));
     for (int i = 0; i < n; ++i) {
         const object_row &o = objects[i];
         SCOPED_TRACE(std::string("object ") + std::to_string(i) + " " + o.name);
@@ -183,7 +185,7 @@ TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
     DATAFILE *raw = load_datafile(HOPLARK_DAT);
     set_color_depth(16);
     ASSERT_TRUE(raw);
-    for (int i = 0; i < arc_grabber_info; ++i) {
+    for (int i = 0; i < OBJ_GRABBER_INFO; ++i) {
         if (raw[i].type != DAT_BITMAP) continue;
         BITMAP *b = static_cast<BITMAP *>(raw[i].dat);
         int near = 0;
@@ -203,7 +205,7 @@ TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 {
     ASSERT_TRUE(headless_data());
     // Grabber leftovers (file names, dates) would make builds differ: only NAME remains.
-    for (int i = 0; i < arc_grabber_info; ++i) {
+    for (int i = 0; i < OBJ_GRABBER_INFO; ++i) {
         int props = 0;
         for (DATAFILE_PROPERTY *p = data[i].prop; p && p->type != DAT_END; ++p) {
             EXPECT_EQ(p->type, DAT_NAME) << "object " << i;
@@ -219,10 +221,10 @@ TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
     for (const auto &[key, value] : settings) {
         int id = DAT_ID(key[0], key[1], key[2], key[3]);
         want.insert(id);
-        EXPECT_STREQ(get_datafile_property(&data[arc_grabber_info], id), value) << key;
+        EXPECT_STREQ(get_datafile_property(&data[OBJ_GRABBER_INFO], id), value) << key;
     }
     std::set<int> have;
-    for (DATAFILE_PROPERTY *p = data[arc_grabber_info].prop; p && p->type != DAT_END; ++p)
+    for (DATAFILE_PROPERTY *p = data[OBJ_GRABBER_INFO].prop; p && p->type != DAT_END; ++p)
         have.insert(p->type);
     EXPECT_EQ(have, want);
 }
@@ -323,8 +325,8 @@ TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
         double seconds;
         std::set<int> channels; // 9 is the percussion channel
     } const tunes[] = {
-        {arc_end, 120, 3, 150, 5.6, {0, 1}},
-        {arc_tavek_tune, 96, 5, 105, 84.0, {0, 1, 2, 9}},
+        {OBJ_END, 120, 3, 150, 5.6, {0, 1}},
+        {OBJ_TUNE, 96, 5, 105, 84.0, {0, 1, 2, 9}},
     };
     for (const auto &want : tunes) {
         SCOPED_TRACE(objects[want.index].name);
@@ -350,7 +352,7 @@ TEST(Archive, FontsAreColourFontsWithOneRange40High)
     ASSERT_TRUE(headless_data());
     struct {
         int index, first, last, minw, maxw;
-    } const fonts[] = {{arc_font1, 32, 127, 9, 35}, {arc_font2, 32, 255, 8, 36}};
+    } const fonts[] = {{OBJ_FONT1, 32, 127, 9, 35}, {OBJ_FONT2, 32, 255, 8, 36}};
     for (const auto &want : fonts) {
         SCOPED_TRACE(objects[want.index].name);
         FONT *f = static_cast<FONT *>(data[want.index].dat);
@@ -398,15 +400,15 @@ TEST(Archive, CheckRefusesWrongObjects)
          [](std::vector<DATAFILE> &d, BITMAP *) { d[3].type = DAT_BITMAP; }},
         {"two objects swapped", [](std::vector<DATAFILE> &d, BITMAP *) { std::swap(d[5], d[9]); }},
         {"a picture of the wrong size",
-         [](std::vector<DATAFILE> &d, BITMAP *s) { d[arc_zepka].dat = s; }},
+         [](std::vector<DATAFILE> &d, BITMAP *s) { d[OBJ_ZEPKA].dat = s; }},
         {"the last object missing",
-         [](std::vector<DATAFILE> &d, BITMAP *) { d[arc_grabber_info].type = DAT_END; }},
+         [](std::vector<DATAFILE> &d, BITMAP *) { d[OBJ_GRABBER_INFO].type = DAT_END; }},
         {"an object too many",
          [](std::vector<DATAFILE> &d, BITMAP *) { d.insert(d.begin() + 20, d[19]); }},
         {"an object without data", [](std::vector<DATAFILE> &d, BITMAP *) { d[0].dat = nullptr; }},
     };
     for (const auto &c : cases) {
-        std::vector<DATAFILE> copy(data, data + arc_count + 1);
+        std::vector<DATAFILE> copy(data, data + OBJ_COUNT + 1);
         c.spoil(copy, small);
         why.clear();
         EXPECT_FALSE(archive_check_objects(copy.data(), &why)) << c.fault;
@@ -471,4 +473,26 @@ TEST(Archive, AppendedCheckRefusesADamagedExecutable)
     }
     std::remove(tmp.c_str());
     EXPECT_FALSE(archive_check_appended("/nonexistent/hoplark", &why));
+}
+
+TEST(Archive, HashIsFnv1aWhateverThePieces)
+{
+    // The build and the game share this hash, so only the published values tell a wrong
+    // constant or a swapped step; the game adds the archive in pieces of 64 KiB.
+    const struct {
+        const char *text;
+        uint64_t hash;
+    } cases[] = {{"", 0xcbf29ce484222325ull},
+                 {"a", 0xaf63dc4c8601ec8cull},
+                 {"foobar", 0x85944171f73967e8ull}};
+    for (const auto &c : cases) {
+        const auto *bytes = reinterpret_cast<const unsigned char *>(c.text);
+        const size_t n = std::strlen(c.text);
+        fnv1a whole, pieces;
+        whole.add(bytes, n);
+        pieces.add(bytes, n / 2);
+        pieces.add(bytes + n / 2, n - n / 2);
+        EXPECT_EQ(whole.hash, c.hash) << '"' << c.text << '"';
+        EXPECT_EQ(pieces.hash, c.hash) << '"' << c.text << '"';
+    }
 }

@@ -152,7 +152,7 @@ bool in_title(int x, int y)
         return x >= tx && x < tx + text_length(f, s) && y >= ty && y < ty + text_height(f);
     };
     return in(fnt(OBJ_FONT2), "Brennix", 225, 30) || in(fnt(OBJ_FONT1), "Hoplark", 210, 70) ||
-           in(font, "v 0.85", 390, 110);
+           in(font, "v " HOPLARK_VERSION, 390, 110);
 }
 
 // Pixels of the text's box (past the text by 16 pixels) that differ from the background
