@@ -25,8 +25,8 @@ namespace
 // The crowd of the last setup, kept to restore the pool between runs of a second.
 struct saved_pool {
     s32 n = -1;
-    std::vector<s32> x, y;
-    std::vector<flag> alive, left;
+#define STATE_POOL(type, name) std::vector<type> name;
+#include "state.def"
     s32 kills = 0, czas = 0;
 };
 saved_pool saved;
@@ -48,10 +48,8 @@ void setup_once()
 void restore_pool()
 {
     for (s32 i = 1; i <= saved.n; i++) {
-        zep_x[i] = saved.x[i];
-        zep_y[i] = saved.y[i];
-        zep_zyje[i] = saved.alive[i];
-        zep_lewo[i] = saved.left[i];
+#define STATE_POOL(type, name) name[i] = saved.name[i];
+#include "state.def"
     }
 }
 
@@ -64,16 +62,8 @@ void crowd(s32 n, int players, s32 x, s32 y)
     if (saved.n != n) {
         ref_crowd(n, 42);
         saved.n = n;
-        saved.x.assign(size_t(n) + 1, 0);
-        saved.y = saved.x;
-        saved.alive.assign(size_t(n) + 1, 0);
-        saved.left = saved.alive;
-        for (s32 i = 1; i <= n; i++) {
-            saved.x[i] = zep_x[i];
-            saved.y[i] = zep_y[i];
-            saved.alive[i] = zep_zyje[i];
-            saved.left[i] = zep_lewo[i];
-        }
+#define STATE_POOL(type, name) saved.name.assign(name, name + n + 1);
+#include "state.def"
         saved.kills = kills;
         saved.czas = czas;
     } else {

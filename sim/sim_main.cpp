@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,30 +34,28 @@ static const char usage[] =
     "  --shot T:FILE      write the frame buffer after the first frame drawn at or after\n"
     "                     T seconds, as PNG (.png) or BMP (.bmp) (repeatable)\n"
     "  --help             this text\n"
-    "\n"
-    "Last on stdout: {\"end\": \"escape\"|\"death\"|\"coins\"|\"until\", \"t\": ..., \"frames\": "
-    "...,\n"
-    "\"kills\": ..., \"czas\": ..., \"punkty\": ..., \"combo_max\": ..., \"bonus_points\": ...,\n"
-    "\"ktory\": ...}. Exit status 0 for a finished match, 2 for bad arguments or a bad key\n"
-    "script, 1 when the archive cannot be loaded.\n";
+    "\n";
 
-// Variables of each trace line, after t and frame.
-static const char *const traced[] = {"tav_x",          "tav_y",
-                                     "gora",           "skocz_y",
-                                     "lewo",           "klatka",
-                                     "fen_x",          "fen_y",
-                                     "gora_fen",       "skocz_y_fen",
-                                     "lewo_fen",       "tav_zyje",
-                                     "fen_zyje",       "ktory",
-                                     "kills",          "czas",
-                                     "punkty",         "combo",
-                                     "combo_max",      "bonus_points",
-                                     "multikill_max",  "multijumpkill_max",
-                                     "jumpkill",       "jumpkill_max",
-                                     "jumpkill_pokaz", "multik_t",
-                                     "multijumpk_t",   "jumpk_t",
-                                     "tramp",          "tramp2",
-                                     "zep_die_x",      "zep_die_y"};
+// The closing paragraph of the usage text: the closing line's fields, the exit statuses.
+static std::string usage_closing()
+{
+    std::string text = R"(Last on stdout: {"end": "escape"|"death"|"coins"|"until", "t": ..., )"
+                       R"("frames": ...)";
+    for (const sim_var *v : sim_result_vars()) text += std::string(", \"") + v->name + "\": ...";
+    text += "}. Exit status 0 for a finished match, 2 for bad arguments or a bad key script, 1 "
+            "when the archive cannot be loaded.";
+    // Filled into lines of at most 85 columns, as wide as the text above.
+    std::string out, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > 85) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line + "\n";
+}
 
 [[noreturn]] static void bad(const std::string &msg)
 {
@@ -102,6 +101,7 @@ int main(int argc, char **argv)
         std::string opt = argv[i], val;
         if (opt == "--help" || opt == "-h") {
             std::fputs(usage, stdout);
+            std::fputs(usage_closing().c_str(), stdout);
             return 0;
         }
         if (opt.rfind("--", 0) != 0) bad("unexpected argument '" + opt + "'");
@@ -177,14 +177,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::vector<const sim_var *> vars;
-    for (const char *name : traced) vars.push_back(sim_find_var(name));
-
     o.on_frame = [&](sim_frame &f) {
         if (trace) {
             std::fprintf(trace, "{\"t\": %s, \"frame\": %lld", sim_seconds(f.seconds).c_str(),
                          (long long)f.frame);
-            for (const sim_var *v : vars)
+            for (const sim_var *v : sim_traced())
                 std::fprintf(trace, ", \"%s\": %lld", v->name, (long long)v->get());
             std::fputs("}\n", trace);
         }

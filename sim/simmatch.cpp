@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -102,123 +103,89 @@ bool sim_parse_keys(std::istream &in, std::vector<sim_key_event> *out, std::stri
 
 int64_t sim_var::get(int i) const
 {
-    switch (kind) {
-    case 0:
-        return static_cast<relaxed<s32> *>(p)[i];
-    case 1:
-        return static_cast<relaxed<s16> *>(p)[i];
-    default:
-        return static_cast<relaxed<flag> *>(p)[i];
-    }
+    return std::visit([i](auto *v) { return int64_t(v[i].get()); }, p);
 }
 
-void sim_var::set(int64_t v, int i) const
+void sim_var::set(int64_t x, int i) const
 {
-    switch (kind) {
-    case 0:
-        static_cast<relaxed<s32> *>(p)[i] = s32(v);
-        break;
-    case 1:
-        static_cast<relaxed<s16> *>(p)[i] = s16(v);
-        break;
-    default:
-        static_cast<relaxed<flag> *>(p)[i] = flag(v);
-        break;
-    }
+    std::visit([x, i](auto *v) { v[i] = decltype(v->get())(x); }, p);
 }
 
 int64_t sim_var::min() const
 {
-    return kind == 0 ? INT32_MIN : kind == 1 ? INT16_MIN : 0;
+    return std::visit(
+        [](auto *v) { return int64_t(std::numeric_limits<decltype(v->get())>::min()); }, p);
 }
+
 int64_t sim_var::max() const
 {
-    return kind == 0 ? INT32_MAX : kind == 1 ? INT16_MAX : 255;
+    return std::visit(
+        [](auto *v) { return int64_t(std::numeric_limits<decltype(v->get())>::max()); }, p);
 }
 
-static sim_var var(const char *name, relaxed<s32> &v)
+size_t sim_var::width() const
 {
-    return {name, 0, &v, 0};
-}
-static sim_var var(const char *name, relaxed<s16> &v)
-{
-    return {name, 1, &v, 0};
-}
-static sim_var var(const char *name, relaxed<flag> &v)
-{
-    return {name, 2, &v, 0};
-}
-template <int N> static sim_var var(const char *name, relaxed<s32> (&v)[N])
-{
-    return {name, 0, &v[0], N};
-}
-template <int N> static sim_var var(const char *name, relaxed<flag> (&v)[N])
-{
-    return {name, 2, &v[0], N};
+    return std::visit([](auto *v) { return sizeof *v; }, p);
 }
 
-#define V(x) var(#x, x)
+void *sim_var::data() const
+{
+    return std::visit([](auto *v) { return static_cast<void *>(v); }, p);
+}
 
 const std::vector<sim_var> &sim_vars()
 {
     static const std::vector<sim_var> vars = {
-        V(menu_wybor),
-        V(menu_poziom),
-        V(player_1),
-        V(full_sc),
-        V(dzwiek),
-        V(tav_x),
-        V(tav_y),
-        V(tav_zyje),
-        V(skocz_y),
-        V(gora),
-        V(lewo),
-        V(klatka),
-        V(licz),
-        V(fen_x),
-        V(fen_y),
-        V(fen_zyje),
-        V(skocz_y_fen),
-        V(gora_fen),
-        V(lewo_fen),
-        V(klatka_fen),
-        V(licz_fen),
-        V(zep_x),
-        V(zep_y),
-        V(zep_zyje),
-        V(zep_lewo),
-        V(ktory),
-        V(klatka_g),
-        V(zep_die_x),
-        V(zep_die_y),
-        V(kills),
-        V(czas),
-        V(punkty),
-        V(bonus_points),
-        V(combo),
-        V(combo_max),
-        V(multikill),
-        V(multikill_max),
-        V(multijumpkill),
-        V(multijumpkill_max),
-        V(jumpkill),
-        V(jumpkill_max),
-        V(multikill_tekst),
-        V(multijumpkill_tekst),
-        V(multik_t),
-        V(multijumpk_t),
-        V(jumpk_t),
-        V(jumpkill_pokaz),
-        V(tramp),
-        V(tramp2),
-        V(chmur_x),
-        V(chmur_y),
-        V(xyz),
+#define STATE(type, name, load, reset, trace, result) {#name, &name, 0, trace, result},
+#define STATE_POOL(type, name) {#name, &name[0], int(std::size(name)), 0, 0},
+#define STATE_ARRAY(type, name, n) {#name, &name[0], int(std::size(name)), 0, 0},
+#include "state.def"
     };
     return vars;
 }
 
-#undef V
+// The places of a column of state.def: 1 ... n, each once, for the rows that have one.
+template <size_t N> constexpr bool places_1_to_n(const int (&places)[N])
+{
+    size_t n = 0;
+    for (int p : places) n += p != 0;
+    for (size_t k = 1; k <= n; k++)
+        if (std::count(places, places + N, int(k)) != 1) return false;
+    return true;
+}
+constexpr int trace_places[] = {
+#define STATE(type, name, load, reset, trace, result) trace,
+#include "state.def"
+};
+constexpr int result_places[] = {
+#define STATE(type, name, load, reset, trace, result) result,
+#include "state.def"
+};
+static_assert(places_1_to_n(trace_places), "the trace places of state.def are not 1 ... n");
+static_assert(places_1_to_n(result_places), "the result places of state.def are not 1 ... n");
+
+// The rows with a place in the column, in the order of their places.
+static std::vector<const sim_var *> in_place_order(int sim_var::*place)
+{
+    std::vector<const sim_var *> out;
+    for (const sim_var &v : sim_vars())
+        if (v.*place) out.push_back(&v);
+    std::sort(out.begin(), out.end(),
+              [place](const sim_var *a, const sim_var *b) { return a->*place < b->*place; });
+    return out;
+}
+
+const std::vector<const sim_var *> &sim_traced()
+{
+    static const std::vector<const sim_var *> vars = in_place_order(&sim_var::trace);
+    return vars;
+}
+
+const std::vector<const sim_var *> &sim_result_vars()
+{
+    static const std::vector<const sim_var *> vars = in_place_order(&sim_var::result);
+    return vars;
+}
 
 const sim_var *sim_find_var(const std::string &name)
 {
@@ -460,12 +427,10 @@ std::string sim_seconds(double seconds)
 
 std::string sim_result_json(const sim_result &r)
 {
-    char s[512];
-    std::snprintf(s, sizeof s,
-                  "{\"end\": \"%s\", \"t\": %s, \"frames\": %lld, \"kills\": %d, \"czas\": %d, "
-                  "\"punkty\": %d, \"combo_max\": %d, \"bonus_points\": %d, \"ktory\": %d}",
-                  sim_end_name(r.end), sim_seconds(r.seconds).c_str(), (long long)r.frames,
-                  int(kills), int(czas), int(punkty), int(combo_max), int(bonus_points),
-                  int(ktory));
-    return s;
+    std::string s = std::string("{\"end\": \"") + sim_end_name(r.end) +
+                    "\", \"t\": " + sim_seconds(r.seconds) +
+                    ", \"frames\": " + std::to_string(r.frames);
+    for (const sim_var *v : sim_result_vars())
+        s += std::string(", \"") + v->name + "\": " + std::to_string(v->get());
+    return s + "}";
 }

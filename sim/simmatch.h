@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <variant>
 #include <vector>
 
 // Starts Allegro headless (no display, memory bitmaps, 16-bit colour), loads the archive
@@ -37,20 +38,27 @@ bool sim_parse_keys(std::istream &in, std::vector<sim_key_event> *out, std::stri
 
 // ---- the game state by name -------------------------------------------------------------
 
-// One game-state variable of game.h: a scalar (size 0) or an array with indices
+// One game-state variable, a row of state.def: a scalar (size 0) or an array with indices
 // 0 ... size - 1.
 struct sim_var {
     const char *name;
-    int kind; // 0: s32, 1: s16, 2: flag
-    void *p;  // the relaxed<T> (or its first element)
+    std::variant<relaxed<s32> *, relaxed<s16> *, relaxed<flag> *> p; // the variable or its [0]
     int size;
+    int trace;  // its place among the state fields of a trace line, 1 ...; 0: not traced
+    int result; // its place among the state fields of the closing line; 0: not there
     int64_t get(int i = 0) const;
     void set(int64_t v, int i = 0) const;
     int64_t min() const;
     int64_t max() const;
+    size_t width() const; // bytes of one element
+    void *data() const;   // the variable's bytes, width() * max(size, 1) of them
 };
+// Every row, in the order of state.def.
 const std::vector<sim_var> &sim_vars();
 const sim_var *sim_find_var(const std::string &name);
+// The variables of a trace line and of the closing line, each in its order.
+const std::vector<const sim_var *> &sim_traced();
+const std::vector<const sim_var *> &sim_result_vars();
 
 struct sim_setting {
     const sim_var *var;

@@ -89,59 +89,13 @@ constexpr long TIME_PERIOD = SECS_TO_TIMER(2);  // time tick
 // made by the build from assets/objects.txt.
 #include "objects.h"
 
-// ---- menu and options ------------------------------------------------------------------
+// ---- the game state --------------------------------------------------------------------
 
-extern relaxed<s32> menu_wybor;
-extern relaxed<s32> menu_poziom;
-extern relaxed<s32> player_1;
-extern relaxed<flag> full_sc;
-extern relaxed<flag> dzwiek;
-
-// ---- player 1 --------------------------------------------------------------------------
-
-extern relaxed<s32> tav_x, tav_y;
-extern relaxed<flag> tav_zyje;
-extern relaxed<s32> skocz_y;
-extern relaxed<flag> gora, lewo, klatka;
-extern relaxed<s16> licz;
-
-// ---- player 2 --------------------------------------------------------------------------
-
-extern relaxed<s32> fen_x, fen_y;
-extern relaxed<flag> fen_zyje;
-extern relaxed<s32> skocz_y_fen;
-extern relaxed<flag> gora_fen, lewo_fen, klatka_fen;
-extern relaxed<s16> licz_fen;
-
-// ---- enemy pool (elements 1 ... zep_ile; element 0 is never used) ------------------------
-
-extern relaxed<s32> zep_x[zep_ile + 1];
-extern relaxed<s32> zep_y[zep_ile + 1];
-extern relaxed<flag> zep_zyje[zep_ile + 1];
-extern relaxed<flag> zep_lewo[zep_ile + 1];
-extern relaxed<s32> ktory;
-extern relaxed<s32> klatka_g;
-extern relaxed<s32> zep_die_x, zep_die_y;
-
-// ---- scoring and records ---------------------------------------------------------------
-
-extern relaxed<s32> kills, czas, punkty, bonus_points;
-extern relaxed<s32> combo, combo_max;
-extern relaxed<s32> multikill, multikill_max;
-extern relaxed<s32> multijumpkill, multijumpkill_max;
-extern relaxed<s32> jumpkill, jumpkill_max;
-
-// ---- popups, height marker, trampolines ------------------------------------------------
-
-extern relaxed<s32> multikill_tekst, multijumpkill_tekst;
-extern relaxed<s32> multik_t, multijumpk_t, jumpk_t;
-extern relaxed<s32> jumpkill_pokaz;
-extern relaxed<s32> tramp, tramp2;
-
-// ---- clouds (elements 1 ... 3) ----------------------------------------------------------
-
-extern relaxed<s32> chmur_x[4], chmur_y[4];
-extern relaxed<s32> xyz;
+// Every variable, with its type, load and reset values and meaning, is a row of state.def.
+#define STATE(type, name, load, reset, trace, result) extern relaxed<type> name;
+#define STATE_POOL(type, name) extern relaxed<type> name[zep_ile + 1];
+#define STATE_ARRAY(type, name, size) extern relaxed<type> name[size];
+#include "state.def"
 
 // ---- bitmaps and the archive (main thread only) -----------------------------------------
 

@@ -1,52 +1,12 @@
 // state.cpp: the game state with its load values, the match reset and ran().
 #include "game.h"
 
-// Menu and options
-relaxed<s32> menu_wybor{1};
-relaxed<s32> menu_poziom{1};
-relaxed<s32> player_1{1};
-relaxed<flag> full_sc{0};
-relaxed<flag> dzwiek{1};
+#include <type_traits>
 
-// Player 1
-relaxed<s32> tav_x{288}, tav_y{-32};
-relaxed<flag> tav_zyje{1};
-relaxed<s32> skocz_y{0};
-relaxed<flag> gora{0}, lewo{0}, klatka{0};
-relaxed<s16> licz{0};
-
-// Player 2
-relaxed<s32> fen_x{100}, fen_y{-32};
-relaxed<flag> fen_zyje{1};
-relaxed<s32> skocz_y_fen{0};
-relaxed<flag> gora_fen{0}, lewo_fen{0}, klatka_fen{0};
-relaxed<s16> licz_fen{0};
-
-// Enemy pool
-relaxed<s32> zep_x[zep_ile + 1];
-relaxed<s32> zep_y[zep_ile + 1];
-relaxed<flag> zep_zyje[zep_ile + 1];
-relaxed<flag> zep_lewo[zep_ile + 1];
-relaxed<s32> ktory{0};
-relaxed<s32> klatka_g{0};
-relaxed<s32> zep_die_x{-32}, zep_die_y{-32};
-
-// Scoring and records
-relaxed<s32> kills{0}, czas{1}, punkty{0}, bonus_points{0};
-relaxed<s32> combo{0}, combo_max{1};
-relaxed<s32> multikill{0}, multikill_max{1};
-relaxed<s32> multijumpkill{0}, multijumpkill_max{1};
-relaxed<s32> jumpkill{385}, jumpkill_max{385};
-
-// Popups, height marker, trampolines
-relaxed<s32> multikill_tekst{0}, multijumpkill_tekst{0};
-relaxed<s32> multik_t{0}, multijumpk_t{0}, jumpk_t{0};
-relaxed<s32> jumpkill_pokaz{0};
-relaxed<s32> tramp{0}, tramp2{0};
-
-// Clouds
-relaxed<s32> chmur_x[4], chmur_y[4];
-relaxed<s32> xyz{0};
+#define STATE(type, name, load, reset, trace, result) relaxed<type> name{load};
+#define STATE_POOL(type, name) relaxed<type> name[zep_ile + 1];
+#define STATE_ARRAY(type, name, size) relaxed<type> name[size];
+#include "state.def"
 
 DATAFILE *data = nullptr;
 BITMAP *buffer = nullptr, *tlo = nullptr;
@@ -109,58 +69,24 @@ bool popups_create()
     return true;
 }
 
+// The reset column of state.def: a value to store, or KEPT.
+namespace
+{
+struct kept {
+};
+constexpr kept KEPT;
+template <typename T> void reset_to(relaxed<T> &, kept) {}
+template <typename T> void reset_to(relaxed<T> &v, std::type_identity_t<T> x)
+{
+    v = x;
+}
+} // namespace
+
 void match_reset()
 {
-    menu_wybor = 1;
-    menu_poziom = 1;
-    player_1 = 1;
-
-    tav_x = 256;
-    tav_y = -32;
-    tav_zyje = 1;
-    skocz_y = 0;
-    gora = 0;
-    lewo = 0;
-    klatka = 0;
-    licz = 0;
-
-    fen_x = 352;
-    fen_y = -32;
-    fen_zyje = 1;
-    skocz_y_fen = 0;
-    gora_fen = 0;
-    lewo_fen = 0;
-    klatka_fen = 0;
-    licz_fen = 0;
-
-    ktory = 0;
-    klatka_g = 0;
-    zep_die_x = -32;
-    zep_die_y = -32;
-
-    kills = 0;
-    czas = 1;
-    punkty = 0;
-    bonus_points = 0;
-    combo = 0;
-    combo_max = 1;
-    multikill = 1;
-    multikill_max = 1;
-    multijumpkill = 1;
-    multijumpkill_max = 1;
-    jumpkill = 385;
-    jumpkill_max = 385;
-
-    multikill_tekst = 0;
-    multijumpkill_tekst = 0;
-    // The popup fade tick may be running (from the second match on): a plain store can
-    // only race its decrement, which never writes over a value it did not read.
-    multik_t = 0;
-    multijumpk_t = 0;
-    jumpk_t = 0;
-    jumpkill_pokaz = 385;
-    tramp = 0;
-    tramp2 = 0;
-
-    xyz = 0;
+    // One plain store for each row with a reset value, in the order of the rows. The popup fade
+    // tick may be running (from the second match on): a plain store to multik_t, multijumpk_t or
+    // jumpk_t can only race its decrement, which never writes over a value it did not read.
+#define STATE(type, name, load, reset, trace, result) reset_to(name, reset);
+#include "state.def"
 }

@@ -16,11 +16,6 @@ namespace
 
 static_assert(sizeof(relaxed<s32>) == 4 && sizeof(relaxed<s16>) == 2 && sizeof(relaxed<flag>) == 1);
 
-size_t width(const sim_var &v)
-{
-    return v.kind == 0 ? 4 : v.kind == 1 ? 2 : 1;
-}
-
 // Elements of v to keep: the enemy arrays up to the one past the last activated enemy
 // (nothing the steps compared here do reaches further), every other variable whole.
 int elements(const sim_var &v, s32 upto)
@@ -44,12 +39,12 @@ struct state_copy {
     {
         upto = enemies_to_keep();
         size_t n = 0;
-        for (const sim_var &v : sim_vars()) n += width(v) * size_t(elements(v, upto));
+        for (const sim_var &v : sim_vars()) n += v.width() * size_t(elements(v, upto));
         bytes.resize(n);
         uint8_t *out = bytes.data();
         for (const sim_var &v : sim_vars()) {
-            const size_t len = width(v) * size_t(elements(v, upto));
-            std::memcpy(out, static_cast<const void *>(v.p), len);
+            const size_t len = v.width() * size_t(elements(v, upto));
+            std::memcpy(out, v.data(), len);
             out += len;
         }
     }
@@ -57,8 +52,8 @@ struct state_copy {
     {
         const uint8_t *in = bytes.data();
         for (const sim_var &v : sim_vars()) {
-            const size_t len = width(v) * size_t(elements(v, upto));
-            std::memcpy(static_cast<void *>(v.p), in, len);
+            const size_t len = v.width() * size_t(elements(v, upto));
+            std::memcpy(v.data(), in, len);
             in += len;
         }
     }
@@ -67,8 +62,8 @@ struct state_copy {
     {
         const uint8_t *in = bytes.data();
         for (const sim_var &v : sim_vars()) {
-            const size_t w = width(v), len = w * size_t(elements(v, upto));
-            if (std::memcmp(in, static_cast<const void *>(v.p), len) != 0) {
+            const size_t w = v.width(), len = w * size_t(elements(v, upto));
+            if (std::memcmp(in, v.data(), len) != 0) {
                 for (int i = 0; i < elements(v, upto); i++) {
                     int64_t kept = 0;
                     if (w == 4) {

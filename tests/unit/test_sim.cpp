@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +58,23 @@ std::string last_line(const std::string &out)
     if (end == std::string::npos) return "";
     size_t start = out.rfind('\n', end);
     return out.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// The keys of the JSON objects in text ("key": ...), in order, each once, between spaces.
+std::string json_keys(const std::string &text)
+{
+    std::vector<std::string> keys;
+    for (size_t at = 0; (at = text.find('"', at)) != std::string::npos;) {
+        size_t end = text.find('"', at + 1);
+        std::string word = text.substr(at + 1, end - at - 1);
+        if (text.compare(end + 1, 1, ":") == 0 &&
+            std::find(keys.begin(), keys.end(), word) == keys.end())
+            keys.push_back(word);
+        at = end + 1;
+    }
+    std::string out;
+    for (const std::string &k : keys) out += (out.empty() ? "" : " ") + k;
+    return out;
 }
 
 } // namespace
@@ -162,6 +181,25 @@ TEST(Sim, TraceShowsSettingsFromTheFirstFrame)
     int n = 0;
     for (std::string line; std::getline(lines, line);) n++;
     EXPECT_EQ(n, 3) << "frames 1 and 2, then the closing line";
+}
+
+// The fields of the trace and closing lines, as their readers expect them, and the closing
+// line's fields as --help names them.
+TEST(Sim, TraceAndClosingLinesKeepTheirFieldsInOrder)
+{
+    const std::string trace =
+        "t frame tav_x tav_y gora skocz_y lewo klatka fen_x fen_y gora_fen skocz_y_fen lewo_fen "
+        "tav_zyje fen_zyje ktory kills czas punkty combo combo_max bonus_points multikill_max "
+        "multijumpkill_max jumpkill jumpkill_max jumpkill_pokaz multik_t multijumpk_t jumpk_t "
+        "tramp tramp2 zep_die_x zep_die_y";
+    const std::string closing = "end t frames kills czas punkty combo_max bonus_points ktory";
+    run_result r = sim("--until 0.01 --trace -");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_keys(r.out.substr(0, r.out.find('\n'))), trace);
+    EXPECT_EQ(json_keys(last_line(r.out)), closing);
+    run_result help = sim("--help");
+    ASSERT_EQ(help.status, 0);
+    EXPECT_EQ(json_keys(help.out.substr(help.out.find("Last on stdout"))), closing) << help.out;
 }
 
 // hoplark-sim copies the background with blit instead of Allegro's sprite loop; every
