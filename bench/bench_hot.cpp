@@ -9,6 +9,7 @@
 //                  after the crowd has moved
 //   second         one second of play: every callback on the virtual clock and 60 frames
 #include "crowd.h"
+#include "crowd_index.h"
 #include "reference.h"
 #include "simmatch.h"
 #include "vclock.h"

@@ -7,6 +7,7 @@
 // short ones with walkers at every value near the edges of the layout's ranges, the
 // screen and the index's window.
 #include "crowd.h"
+#include "crowd_index.h"
 #include "headless.h"
 #include "reference.h"
 #include "side_by_side.h"
