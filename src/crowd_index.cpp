@@ -131,7 +131,6 @@ void publish_all()
 {
     for (s32 x = WIN_LO; x < WIN_HI; x++) publish(x);
 }
-} // namespace
 
 // Brings the index up to enemies 1 ... n. False when the index is not in use.
 bool index_sync(s32 n)
@@ -203,6 +202,18 @@ void index_after_walk()
     }
     n_far = k;
     publish_all();
+}
+} // namespace
+
+// The walk tick's two calls: thin, so that zep_near keeps index_sync inlined.
+bool zep_index_sync(s32 n)
+{
+    return index_sync(n);
+}
+
+void zep_index_after_walk()
+{
+    index_after_walk();
 }
 
 void zep_index_reset()

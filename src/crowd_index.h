@@ -31,8 +31,8 @@
 //  - a pass's stomp reports the enemy it has just killed with zep_killed(), before the
 //    pass goes on;
 //  - threads: the lists live on the timer thread (the walk tick and the passes build and
-//    read them: index_sync, index_after_walk, zep_near, zep_killed); the main thread only
-//    marks the index stale (zep_index_reset) and reads the published owners
+//    read them: zep_index_sync, zep_index_after_walk, zep_near, zep_killed); the main
+//    thread only marks the index stale (zep_index_reset) and reads the published owners
 //    (zep_ground_filed, zep_ground_owner).
 #pragma once
 
@@ -42,10 +42,10 @@
 void zep_index_reset();
 // Brings the index up to enemies 1 ... n (n = ktory as the caller read it), rebuilding it
 // when stale; false when it is not in use (a small pool). The walk tick, timer thread.
-bool index_sync(s32 n);
-// The index's part of a walk tick, after index_sync and after every live enemy has made
-// its step: the lists follow their enemies. The walk tick, timer thread.
-void index_after_walk();
+bool zep_index_sync(s32 n);
+// The index's part of a walk tick, after zep_index_sync and after every live enemy has
+// made its step: the lists follow their enemies. The walk tick, timer thread.
+void zep_index_after_walk();
 // For a collision pass over enemies 1 ... n (n = ktory as the pass read it): the live
 // enemies whose corner lies within 32 pixels of (x, y) both ways, the only ones that can
 // touch a character there, in increasing number; *count of them. Null when the index is

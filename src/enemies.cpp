@@ -66,7 +66,7 @@ void go_zepka()
     if (klatka_g > 10) klatka_g = 0;
 
     const s32 n = ktory;
-    const bool indexed = index_sync(n);
+    const bool indexed = zep_index_sync(n);
     for (s32 i = 1; i <= n; i++) {
         if (zep_zyje[i] == 0) continue;
         const s32 y = zep_y[i];
@@ -82,7 +82,7 @@ void go_zepka()
             zep_y[i] = y + 1;
         }
     }
-    if (indexed) index_after_walk();
+    if (indexed) zep_index_after_walk();
 
     kolizje_tavek();
     kolizje_fenlo();
