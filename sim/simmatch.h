@@ -79,9 +79,6 @@ struct sim_options {
     double until = 120; // seconds of play after which a running match is stopped
     bool draw = true;   // false: frames do their bookkeeping but draw nothing
     bool burst = false; // the clock's burst mode
-    // Draws the background of each frame with blit when it holds no mask-colour pixel:
-    // the same picture for a fraction of the cost of a frame (hoplark-sim uses it).
-    bool fast_background = false;
     // false: the first match of a run (clock reset, seed, background). true: a later match
     // of the same run, on the clock and state as they are (cloud and popup ticks running).
     bool next_match = false;
