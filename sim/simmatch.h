@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// Starts Allegro headless (no display, memory bitmaps, 16-bit colour), loads the archive
-// from dat_path into `data` and creates `buffer` and `tlo`. Once per process; later calls
+// Starts Allegro headless (no display, memory bitmaps, 16-bit colour), loads and checks the
+// archive at dat_path (archive_load_path) into `data` and creates `buffer` and `tlo`: the
+// start-up of hoplark-sim, the tests and the benchmarks. Once per process; later calls
 // return the first result. On failure *why says what went wrong.
 bool sim_setup(const char *dat_path, std::string *why);
 

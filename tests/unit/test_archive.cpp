@@ -2,7 +2,7 @@
 // names, types and formats, the transparency rules of the pictures, the tunes' timing,
 // and the checks that refuse a damaged archive or a damaged executable.
 #include "archive.h"
-#include "headless.h"
+#include "simmatch.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,8 @@ std::string check_look(BITMAP *b, look rule)
 
 TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
 {
-    ASSERT_TRUE(headless_data()) << "cannot load " << HOPLARK_DAT;
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     const int n = int(std::size(objects));
     ASSERT_EQ(n, int(arc_count));
     for (int i = 0; i < n; ++i) {
@@ -176,7 +177,8 @@ TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
 
 TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     // The game shows pictures in 16-bit colour, where a colour near magenta becomes the
     // mask colour and vanishes: read the stored 24-bit colours to find such pixels.
     set_color_depth(24);
@@ -201,7 +203,8 @@ TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
 
 TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     // Grabber leftovers (file names, dates) would make builds differ: only NAME remains.
     for (int i = 0; i < arc_grabber_info; ++i) {
         int props = 0;
@@ -229,7 +232,8 @@ TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 
 TEST(Archive, SamplesAre16BitMono44100WithExactLengths)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     const unsigned long frames[] = {16128, 44549, 26835, 10811, 23827};
     for (int i = 0; i < 5; ++i) {
         const SAMPLE *s = static_cast<const SAMPLE *>(data[i].dat);
@@ -317,7 +321,8 @@ tune_facts scan(const MIDI *m)
 
 TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     struct {
         int index, divisions, tracks, bpm;
         double seconds;
@@ -347,7 +352,8 @@ TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
 
 TEST(Archive, FontsAreColourFontsWithOneRange40High)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     struct {
         int index, first, last, minw, maxw;
     } const fonts[] = {{arc_font1, 32, 127, 9, 35}, {arc_font2, 32, 255, 8, 36}};
@@ -385,8 +391,8 @@ TEST(Archive, FontsAreColourFontsWithOneRange40High)
 
 TEST(Archive, CheckRefusesWrongObjects)
 {
-    ASSERT_TRUE(headless_data());
     std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     ASSERT_TRUE(archive_check_objects(data, &why)) << why;
 
     BITMAP *small = create_bitmap(16, 16);
