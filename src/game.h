@@ -220,6 +220,7 @@ void zep_layout();   // pool layout, a step of the match reset
 void zep_dodaj();    // activation tick
 void go_zepka();     // walk tick
 void spawn_retime(); // frame step 13
+// The index of live enemies by place, kept by the walk tick: crowd_index.h.
 
 // ---- collisions.cpp -----------------------------------------------------------------------
 
