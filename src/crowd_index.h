@@ -21,7 +21,8 @@
 //    or among those outside the window. Enemies are filed in increasing number as they are
 //    activated; killed enemies leave their list when a pass next walks through it;
 //  - owner of a place: the highest-numbered live enemy on the ground there, the one the
-//    frame draws last, published for the frame after every change to the lists;
+//    frame draws last; the timer thread publishes the owners for the frame whenever they
+//    change;
 //  - stale: to be rebuilt from the pool as the next tick or pass finds it.
 //
 // What its callers must keep to:
