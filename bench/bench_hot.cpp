@@ -9,6 +9,7 @@
 //                  after the crowd has moved
 //   second         one second of play: every callback on the virtual clock and 60 frames
 #include "crowd.h"
+#include "crowd_index.h"
 #include "reference.h"
 #include "simmatch.h"
 #include "vclock.h"
@@ -153,13 +154,12 @@ template <bool REF> void second(benchmark::State &st)
         skocz_y = 0;
         sys_install_int(REF ? ref_tavek_go : tavek_go, CONTROL_PERIOD);
         sys_install_int(REF ? ref_tav_jump : tav_jump, jump_period(0));
-        sys_install_int(REF ? ref_go_zepka : go_zepka, WALK_PERIOD);
-        sys_install_int(zep_dodaj, SECS_TO_TIMER(1));
-        sys_install_int(czas_dodaj, TIME_PERIOD);
-        sys_install_int(chmur1_go, BPS_TO_TIMER(10));
-        sys_install_int(chmur2_go, BPS_TO_TIMER(20));
-        sys_install_int(chmur3_go, BPS_TO_TIMER(30));
-        sys_install_int(pokaztekst_tim, BPS_TO_TIMER(100));
+        timers_play_start();
+        if (REF) {
+            // The reference walk tick takes the game's slot, so the calls keep their order.
+            sys_remove_int(go_zepka);
+            sys_install_int(ref_go_zepka, WALK_PERIOD);
+        }
         vclock::set_call_hook([](timer_proc) { tav_zyje = 1; });
         st.ResumeTiming();
         for (int k = 1; k <= 60; k++) {

@@ -15,6 +15,7 @@
 // Prints a table, then the same figures as one line of JSON. Needs an X display.
 #include "platform.h"
 #include "crowd.h"
+#include "crowd_index.h"
 #include "display.h"
 #include "game.h"
 #include "startup.h"

@@ -93,7 +93,6 @@ static std::string beside_executable(const char *name)
 int main(int argc, char **argv)
 {
     sim_options o;
-    o.fast_background = true;
     std::string keys_file, trace_file;
     std::vector<shot> shots;
 

@@ -290,45 +290,6 @@ static void set_drawing(bool on)
     }
 }
 
-// Allegro draws a sprite pixel by pixel, testing each for the mask colour; for the
-// full-screen background that loop is most of the cost of a frame. A background with no
-// mask-colour pixel (the game's never has one) looks the same copied with blit, so the
-// frame bitmap can be given a sprite routine that does that and leaves every other
-// sprite to Allegro.
-static GFX_VTABLE *allegro_vtable;
-static GFX_VTABLE fast_vtable;
-
-static void draw_sprite_fast(BITMAP *bmp, BITMAP *sprite, int x, int y)
-{
-    if (sprite == tlo && x == 0 && y == 0 && sprite->w == bmp->w && sprite->h == bmp->h)
-        blit(sprite, bmp, 0, 0, 0, 0, sprite->w, sprite->h);
-    else
-        allegro_vtable->draw_sprite(bmp, sprite, x, y);
-}
-
-static bool has_mask_pixel(BITMAP *b)
-{
-    const int mask = bitmap_mask_color(b);
-    for (int y = 0; y < b->h; y++)
-        for (int x = 0; x < b->w; x++)
-            if (_getpixel16(b, x, y) == mask) return true;
-    return false;
-}
-
-static void set_fast_background(bool on)
-{
-    if (on && !allegro_vtable && bitmap_color_depth(buffer) == 16 &&
-        bitmap_color_depth(tlo) == 16 && !has_mask_pixel(tlo)) {
-        allegro_vtable = buffer->vtable;
-        fast_vtable = *allegro_vtable;
-        fast_vtable.draw_sprite = draw_sprite_fast;
-        buffer->vtable = &fast_vtable;
-    } else if (!on && allegro_vtable) {
-        buffer->vtable = allegro_vtable;
-        allegro_vtable = nullptr;
-    }
-}
-
 sim_result sim_run(const sim_options &o)
 {
     if (!o.next_match) {
@@ -350,7 +311,6 @@ sim_result sim_run(const sim_options &o)
     const int64_t start = vclock::now();
     if (o.on_play_start) o.on_play_start();
     if (!o.draw) set_drawing(false);
-    if (o.fast_background) set_fast_background(true);
 
     // Frame k is due k / fps seconds after play start, computed from k alone so that
     // rounding never accumulates.
@@ -409,7 +369,6 @@ sim_result sim_run(const sim_options &o)
         }
     }
     if (!o.draw) set_drawing(true);
-    set_fast_background(false);
     play_end();
     return r;
 }

@@ -15,8 +15,9 @@
 #include <variant>
 #include <vector>
 
-// Starts Allegro headless (no display, memory bitmaps, 16-bit colour), loads the archive
-// from dat_path into `data` and creates `buffer` and `tlo`. Once per process; later calls
+// Starts Allegro headless (no display, memory bitmaps, 16-bit colour), loads and checks the
+// archive at dat_path (archive_load_path) into `data` and creates `buffer` and `tlo`: the
+// start-up of hoplark-sim, the tests and the benchmarks. Once per process; later calls
 // return the first result. On failure *why says what went wrong.
 bool sim_setup(const char *dat_path, std::string *why);
 
@@ -87,9 +88,6 @@ struct sim_options {
     double until = 120; // seconds of play after which a running match is stopped
     bool draw = true;   // false: frames do their bookkeeping but draw nothing
     bool burst = false; // the clock's burst mode
-    // Draws the background of each frame with blit when it holds no mask-colour pixel:
-    // the same picture for a fraction of the cost of a frame (hoplark-sim uses it).
-    bool fast_background = false;
     // false: the first match of a run (clock reset, seed, background). true: a later match
     // of the same run, on the clock and state as they are (cloud and popup ticks running).
     bool next_match = false;

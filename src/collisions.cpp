@@ -6,6 +6,7 @@
 // jump ticks and the enemy walk tick, so always on the timer thread, never two at once.
 #include "platform.h"
 #include "game.h"
+#include "crowd_index.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 // The timer thread moves enemies meanwhile, so each is read once, into the place it is
 // drawn at.
 #include "game.h"
+#include "crowd_index.h"
 
 #include <algorithm>
 #include <cstdint>

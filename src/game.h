@@ -144,24 +144,7 @@ void zep_layout();   // pool layout, a step of the match reset
 void zep_dodaj();    // activation tick
 void go_zepka();     // walk tick
 void spawn_retime(); // frame step 13
-// The walk tick and the passes keep an index of the live enemies by place, built from the
-// pool as they find it once 64 or more enemies are in play. The pool layout marks it stale;
-// any other code that writes zep_* or ktory directly (tests, benchmarks) while 64 or more
-// are in play calls this before the next tick or pass.
-void zep_index_reset();
-// For a collision pass over enemies 1 ... n (n = ktory as the pass read it): the live
-// enemies whose corner lies within 32 pixels of (x, y) both ways, the only ones that can
-// touch a character there, in increasing number; *count of them. Null when the index is
-// not in use (a small pool): the pass then visits every enemy. Timer thread only.
-const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count);
-// A pass's stomp has just killed enemy i. Timer thread only.
-void zep_killed(s32 i);
-// For the frame, on the main thread, drawing enemies 1 ... n: when the index is in use and
-// covers the ground places x0 ... x1, how many of enemies 1 ... n it has filed (enemies
-// 1 ... that number), else 0; and for such an x, the highest-numbered live enemy among them
-// on the ground there (0 if none).
-s32 zep_ground_filed(s32 n, s32 x0, s32 x1);
-s32 zep_ground_owner(s32 x);
+// The index of live enemies by place, kept by the walk tick: crowd_index.h.
 
 // ---- collisions.cpp -----------------------------------------------------------------------
 

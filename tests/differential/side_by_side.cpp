@@ -243,7 +243,6 @@ match_report play_side_by_side(const match_plan &p, const std::function<void()> 
     o.fps = p.fps;
     o.until = p.seconds;
     o.burst = p.burst;
-    o.fast_background = true;
     o.keys = plan_keys(p);
     auto set = [&](const std::string &text) {
         sim_setting s;

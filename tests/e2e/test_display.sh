@@ -8,13 +8,10 @@
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND failed" >&2' ERR
 
-fdfile="$WORK/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-xvfb_pid=$!
-trap 'cleanup; kill "$xvfb_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
-[[ -s "$fdfile" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$fdfile")"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+trap 'cleanup; xvfb_stop' EXIT
+xvfb_start 1920x1080 || fail "Xvfb did not start"
+export DISPLAY="$XVFB_DISPLAY"
 
 # --- the command line ---------------------------------------------------------------------
 out="$("$BIN" --help)" || fail "--help ended with status $?"

@@ -11,9 +11,9 @@
 #    and Enter always bring the main menu back, and Exit leaves with status 0.
 # HOPLARK_MASH_SECONDS sets how long the keys are mashed (default 75).
 source "${HOPLARK_E2E_LIB:?}" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
-PRIVATE_X=""
-trap 'cleanup; [[ -n "$PRIVATE_X" ]] && kill "$PRIVATE_X" 2>/dev/null || true' EXIT
+trap 'cleanup; xvfb_stop' EXIT
 
 alive() { kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during $1"; }
 # signal_free WHAT: EXIT_STATUS is a plain exit, not a death by a signal.
@@ -53,20 +53,14 @@ PY
 }
 
 # --- The X server goes away during a match --------------------------------------------
-fdfile="$WORK/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>/dev/null &
-PRIVATE_X=$!
-for _ in $(seq 100); do [[ -s "$fdfile" ]] && break; sleep 0.1; done
-[[ -s "$fdfile" ]] || fail "the private X server did not start"
+xvfb_start 1024x768 || fail "the private X server did not start"
 shared_display="$DISPLAY"
-export DISPLAY=":$(head -n1 "$fdfile")"
+export DISPLAY="$XVFB_DISPLAY"
 start_game
 press_seen Return || fail "1 Player did not start a match on the private X server"
 press Left 0.3
 alive "a match on the private X server"
-kill "$PRIVATE_X" # the server shuts down and closes every connection
-wait "$PRIVATE_X" 2>/dev/null || true
-PRIVATE_X=""
+xvfb_stop # the server shuts down and closes every connection
 wait_exit 10
 signal_free "X server gone"
 [[ "$EXIT_STATUS" == 1 ]] || fail "exit status $EXIT_STATUS after losing the X server, not 1"

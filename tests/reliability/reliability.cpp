@@ -278,7 +278,6 @@ int run_soak(int n, uint32_t seed)
         // ever); the others follow it on the same clock, with the cloud and popup ticks
         // still running, as in the game.
         m.options.next_match = i % 10 != 0;
-        m.options.fast_background = true;
         if (m.options.next_match) ran_seed(m.seed);
         sim_result r = sim_run(m.options);
         frames += r.frames;

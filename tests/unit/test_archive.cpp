@@ -3,7 +3,7 @@
 // and the checks that refuse a damaged archive or a damaged executable.
 #include "archive.h"
 #include "fnv1a.h"
-#include "headless.h"
+#include "simmatch.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +158,8 @@ std::string check_look(BITMAP *b, look rule)
 
 TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
 {
-    ASSERT_TRUE(headless_data()) << "cannot load " << HOPLARK_DAT;
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     const int n = int(std::size(objects));
     ASSERT_EQ(n, int(OBJ_COUNT));
     for (int i = 0; i < n; ++i) {
@@ -178,7 +179,8 @@ TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
 
 TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     // The game shows pictures in 16-bit colour, where a colour near magenta becomes the
     // mask colour and vanishes: read the stored 24-bit colours to find such pixels.
     set_color_depth(24);
@@ -203,7 +205,8 @@ TEST(Archive, PicturesKeepArtColoursAwayFromTheMask)
 
 TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     // Grabber leftovers (file names, dates) would make builds differ: only NAME remains.
     for (int i = 0; i < OBJ_GRABBER_INFO; ++i) {
         int props = 0;
@@ -231,7 +234,8 @@ TEST(Archive, PropertiesAreOnlyNamesAndTheSettingsRecord)
 
 TEST(Archive, SamplesAre16BitMono44100WithExactLengths)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     const unsigned long frames[] = {16128, 44549, 26835, 10811, 23827};
     for (int i = 0; i < 5; ++i) {
         const SAMPLE *s = static_cast<const SAMPLE *>(data[i].dat);
@@ -319,7 +323,8 @@ tune_facts scan(const MIDI *m)
 
 TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     struct {
         int index, divisions, tracks, bpm;
         double seconds;
@@ -349,7 +354,8 @@ TEST(Archive, TunesHaveTheirResolutionTracksTempoChannelsAndLength)
 
 TEST(Archive, FontsAreColourFontsWithOneRange40High)
 {
-    ASSERT_TRUE(headless_data());
+    std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     struct {
         int index, first, last, minw, maxw;
     } const fonts[] = {{OBJ_FONT1, 32, 127, 9, 35}, {OBJ_FONT2, 32, 255, 8, 36}};
@@ -387,8 +393,8 @@ TEST(Archive, FontsAreColourFontsWithOneRange40High)
 
 TEST(Archive, CheckRefusesWrongObjects)
 {
-    ASSERT_TRUE(headless_data());
     std::string why;
+    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
     ASSERT_TRUE(archive_check_objects(data, &why)) << why;
 
     BITMAP *small = create_bitmap(16, 16);

@@ -7,7 +7,7 @@
 // short ones with walkers at every value near the edges of the layout's ranges, the
 // screen and the index's window.
 #include "crowd.h"
-#include "headless.h"
+#include "crowd_index.h"
 #include "reference.h"
 #include "side_by_side.h"
 #include "simmatch.h"
@@ -211,7 +211,8 @@ class Differential : public ::testing::Test
 
     void SetUp() override
     {
-        ASSERT_TRUE(headless_data());
+        std::string why;
+        ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
         ASSERT_TRUE(popups_create());
         vclock::reset();
         ran_seed(5);

@@ -1,6 +1,6 @@
 // The menu loop pass by pass on the virtual clock: the shared item numbers, each screen's
 // selection rule, the Enter actions and the 200 ms rests; and what a pass draws.
-#include "headless.h"
+#include "simmatch.h"
 #include "vclock.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,8 @@ class Menus : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(headless_data()) << "archive " << HOPLARK_DAT;
+        std::string why;
+        ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
         vclock::reset();
         ran_seed(3);
         compose_background();

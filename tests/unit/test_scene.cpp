@@ -1,6 +1,6 @@
 // Frames of play drawn headless into memory bitmaps and checked by their pixels, the
 // per-frame score bookkeeping, and the cloud and popup fade ticks.
-#include "headless.h"
+#include "simmatch.h"
 #include "vclock.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,8 @@ class Scene : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(headless_data()) << "archive " << HOPLARK_DAT;
+        std::string why;
+        ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
         vclock::reset();
         ran_seed(7);
         compose_background();

@@ -1,7 +1,5 @@
-// hoplark-sim: as a process, its arguments, key scripts, end reasons and the promise that
-// the same arguments give the same bytes; in process, the frames of its fast background.
-#include "simmatch.h"
-
+// hoplark-sim as a process: its arguments, key scripts, end reasons and the promise that
+// the same arguments give the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +10,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <vector>
 
 namespace
 {
@@ -200,30 +197,4 @@ TEST(Sim, TraceAndClosingLinesKeepTheirFieldsInOrder)
     run_result help = sim("--help");
     ASSERT_EQ(help.status, 0);
     EXPECT_EQ(json_keys(help.out.substr(help.out.find("Last on stdout"))), closing) << help.out;
-}
-
-// hoplark-sim copies the background with blit instead of Allegro's sprite loop; every
-// frame must come out the same as the game draws it.
-TEST(Sim, FastBackgroundDrawsTheSameFrames)
-{
-    std::string why;
-    ASSERT_TRUE(sim_setup(HOPLARK_DAT, &why)) << why;
-    std::vector<std::vector<uint16_t>> frames[2];
-    for (bool fast : {false, true}) {
-        sim_options o;
-        o.players = 2;
-        o.until = 3;
-        o.fast_background = fast;
-        o.sets = {{sim_find_var("zep_zyje"), 1, 0}};
-        o.on_frame = [&](sim_frame &f) {
-            if (f.frame % 30 != 0) return;
-            std::vector<uint16_t> pixels;
-            for (int y = 0; y < buffer->h; y++)
-                for (int x = 0; x < buffer->w; x++) pixels.push_back(_getpixel16(buffer, x, y));
-            frames[fast].push_back(pixels);
-        };
-        sim_run(o);
-    }
-    ASSERT_EQ(frames[0].size(), 6u);
-    EXPECT_TRUE(frames[0] == frames[1]);
 }
