@@ -305,6 +305,8 @@ static void trampoline_counters()
     tramp2.count_down();
 }
 
+// The steps of one frame in their order, steps 1-23, with the background, the popups and
+// the enemies drawn by the parts given.
 void frame_run(const frame_parts &parts)
 {
     parts.background();        // 1-4

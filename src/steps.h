@@ -32,9 +32,10 @@ void jump_tick(const player &p);
 using popup_draw = void (*)(BITMAP *pop, s32 opacity, bool record, const char *s, int x, int y);
 // The parts of a frame that the game draws its own faster way.
 struct frame_parts {
-    void (*background)(); // steps 1-4: popups cleared, background and clouds
-    popup_draw popup;     // steps 8-10: each popup shown
-    void (*enemies)();    // step 15: every live enemy
+    // Steps 1-4: the background and the clouds; the popup bitmaps cleared here or by popup.
+    void (*background)();
+    popup_draw popup;  // steps 8-10: each popup shown
+    void (*enemies)(); // step 15: every live enemy
 };
 // One frame of play, steps 1-23, with the given parts.
 void frame_run(const frame_parts &parts);
