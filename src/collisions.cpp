@@ -5,28 +5,18 @@
 // the corner trampolines and the screen bounds. Passes run inside the control tick, the
 // jump ticks and the enemy walk tick, so always on the timer thread, never two at once.
 #include "platform.h"
-#include "game.h"
 #include "crowd_index.h"
-
-namespace
-{
-// The character a pass is made for.
-struct pass_actor {
-    relaxed<s32> &x, &y, &phase;
-    relaxed<flag> &left, &alive;
-    bool records; // player 1's pass keeps the match's kill records up to date
-};
-} // namespace
+#include "steps.h"
 
 // The stomp zone: the sprites touch or overlap sideways and the character's feet lie
 // from the enemy's top edge down to 18 rows below it.
-static bool stomps(s32 x, s32 y, s32 zx, s32 zy)
+bool stomps(s32 x, s32 y, s32 zx, s32 zy)
 {
     return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy && y + 32 <= zy + 18;
 }
 
 // The three death zones: enemy above (two rules, by facing) or at about the same height.
-static bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
+bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
 {
     bool above = y + 15 >= zy + 19 && zy + 32 >= y;
     if (!facing_left && above && x + 32 >= zx && x + 8 <= zx + 32) return true;
@@ -34,13 +24,12 @@ static bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
     return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy + 19 && y + 16 <= zy + 32;
 }
 
-static void stomp(pass_actor &a, s32 i)
+void stomp(const player &p, s32 i)
 {
     const s32 zy = zep_y[i];
     zep_zyje[i] = 0;
-    zep_killed(i);
     ++kills;
-    a.phase = 25; // bounce
+    p.phase = 25; // bounce
     ++combo;
     zep_die_x = zep_x[i].get();
     zep_die_y = zy;
@@ -62,7 +51,7 @@ static void stomp(pass_actor &a, s32 i)
     }
 }
 
-static void record_upkeep()
+void record_upkeep()
 {
     if (jumpkill < jumpkill_max) jumpkill_max = jumpkill.get();
     if (multikill > multikill_max) multikill_max = multikill.get();
@@ -71,42 +60,36 @@ static void record_upkeep()
 
 // One enemy of the loop: stomped, or the character killed by it. Killing never ends the
 // loop: the dead character can still stomp a later enemy. Returns whether it stomped.
-static bool meet(pass_actor &a, s32 x, s32 y, bool facing_left, s32 i)
+static bool meet(const player &p, bool records, s32 x, s32 y, bool facing_left, s32 i)
 {
     bool stomped = false;
     if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) {
-        stomp(a, i);
+        stomp(p, i);
+        zep_killed(i);
         stomped = true;
     }
-    if (a.records && (stomped || i == 1)) record_upkeep();
-    if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) a.alive = 0;
+    if (records && (stomped || i == 1)) record_upkeep();
+    if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) p.alive = 0;
     return stomped;
 }
 
-// The enemy loop over enemies 1 ... ktory in increasing number, and the multikill
-// post-pass. Player 1's pass brings the records up to date after every enemy; they change
-// only at a stomp, so it is enough to do that after enemy 1 and after each stomp.
-static void enemy_loop(pass_actor &a)
+// The enemy loop over enemies 1 ... ktory in increasing number. Player 1's pass brings the
+// records up to date after every enemy; they change only at a stomp, so it is enough to do
+// that after enemy 1 and after each stomp.
+static void enemy_loop(const player &p)
 {
     // Nothing in the loop moves the character or changes its facing.
-    const s32 x = a.x, y = a.y;
-    const bool facing_left = a.left != 0;
+    const s32 x = p.x, y = p.y;
+    const bool facing_left = p.left != 0, records = p.records;
     const s32 n = ktory;
     s32 m = 0;
     if (const s32 *near = zep_near(n, x, y, &m)) {
         // Only enemies near the character can touch it, and they come in increasing number.
-        if (a.records && n >= 1 && (m == 0 || near[0] != 1)) record_upkeep();
-        for (s32 k = 0; k < m; k++) meet(a, x, y, facing_left, near[k]);
+        if (records && n >= 1 && (m == 0 || near[0] != 1)) record_upkeep();
+        for (s32 k = 0; k < m; k++) meet(p, records, x, y, facing_left, near[k]);
     } else {
-        for (s32 i = 1; i <= n; i++) meet(a, x, y, facing_left, i);
+        for (s32 i = 1; i <= n; i++) meet(p, records, x, y, facing_left, i);
     }
-
-    if (multikill > 1) {
-        multikill_tekst = multikill.get();
-        bonus_points += 10 * multikill;
-        multik_t = 255;
-    }
-    multikill = 0;
 }
 
 // Head bounces and side pushes between the two characters, the same four rules in both
@@ -141,9 +124,9 @@ static void contact_rules()
     }
 }
 
-static void launch(pass_actor &a, relaxed<s32> &counter)
+static void launch(const player &p, relaxed<s32> &counter)
 {
-    a.phase = -100;
+    p.phase = -100;
     counter = 10; // the play loop counts it down once per frame
     sys_play_sample(OBJ_TRAMP_SND);
     multijumpkill = 0;
@@ -151,38 +134,49 @@ static void launch(pass_actor &a, relaxed<s32> &counter)
     combo = 0;
 }
 
-// The tail of a pass: contact, trampolines, then the bounds of the pass's own character.
-static void pass_tail(pass_actor &a)
-{
-    contact_rules();
-
-    if (a.x >= -10 && a.x <= 32 && a.y == 337) launch(a, tramp);
-    if (a.x > 575 && a.x <= 650 && a.y == 337) launch(a, tramp2);
-
-    if (a.x > 608) a.x = 608;
-    if (a.x < 0) a.x = 0;
-}
-
-// Player 1's collision pass; runs inside tavek_go, tav_jump and go_zepka.
 // Null in the game; the simulator's invariant checks watch every pass through it.
 void (*collision_pass_watch)(int player) = nullptr;
 
+// A pass: the opening test (player 2 only in two-player matches, and only a live character),
+// the enemy loop, the multikill post-pass, then contact, trampolines and the bounds of the
+// pass's own character. Inlined into each game pass, so the row's references are constants.
+[[gnu::always_inline]] static inline void pass(const player &p, void (*loop)(const player &p))
+{
+    if (!plays(p) || p.alive == 0) return;
+    loop(p);
+
+    if (multikill > 1) {
+        multikill_tekst = multikill.get();
+        bonus_points += 10 * multikill;
+        multik_t = 255;
+    }
+    multikill = 0;
+
+    contact_rules();
+
+    if (p.x >= -10 && p.x <= 32 && p.y == 337) launch(p, tramp);
+    if (p.x > 575 && p.x <= 650 && p.y == 337) launch(p, tramp2);
+
+    if (p.x > 608) p.x = 608;
+    if (p.x < 0) p.x = 0;
+
+    if (collision_pass_watch) collision_pass_watch(p.number);
+}
+
+void pass_run(const player &p, void (*loop)(const player &p))
+{
+    pass(p, loop);
+}
+
+// Player 1's collision pass; runs inside tavek_go, tav_jump and go_zepka.
 void kolizje_tavek()
 {
-    if (tav_zyje == 0) return;
-    pass_actor a{tav_x, tav_y, skocz_y, lewo, tav_zyje, true};
-    enemy_loop(a);
-    pass_tail(a);
-    if (collision_pass_watch) collision_pass_watch(1);
+    pass(players[0], enemy_loop);
 }
 
 // Player 2's collision pass; runs inside fen_jump and go_zepka, and in two-player matches
 // inside tavek_go. Player 2's pass keeps no records.
 void kolizje_fenlo()
 {
-    if (player_1 != 0 || fen_zyje == 0) return;
-    pass_actor a{fen_x, fen_y, skocz_y_fen, lewo_fen, fen_zyje, false};
-    enemy_loop(a);
-    pass_tail(a);
-    if (collision_pass_watch) collision_pass_watch(2);
+    pass(players[1], enemy_loop);
 }

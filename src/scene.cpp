@@ -5,7 +5,7 @@
 // Everything that moves is moved by timer callbacks, so a frame draws whatever values it
 // finds, reading each shared value once where a step uses it more than once.
 #include "platform.h"
-#include "game.h"
+#include "steps.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -132,30 +132,13 @@ static void popup(BITMAP *pop, s32 opacity, bool record, const char *s, int x, i
     set_clip_rect(buffer, cl, ct, cr, cb);
 }
 
-// A character: the jump image while airborne, else the walking frame; mirrored when it
-// faces left (the images face right).
-static void draw_character(s32 x, s32 y, bool airborne, bool frame2, bool left, int stand, int walk,
-                           int jump)
+// Steps 1-4: the background, then the clouds, each more opaque than the one before: 50,
+// 150 and 250 out of 255. The background holds no mask-colour pixel (sky, bricks and opaque
+// scenery), so a plain copy draws exactly what a masked sprite draw would, without testing
+// every pixel; and it covers the whole buffer, which needs no clearing first. A popup
+// bitmap is cleared when its popup is drawn.
+static void background()
 {
-    BITMAP *b = bmp(airborne ? jump : frame2 ? walk : stand);
-    if (left)
-        draw_sprite_h_flip(buffer, b, x, y);
-    else
-        draw_sprite(buffer, b, x, y);
-}
-
-static void number(int x, int y, s32 v)
-{
-    textprintf_ex(buffer, fnt(OBJ_FONT2), x, y, -1, -1, "%i", int(v));
-}
-
-// One frame of play, on the main thread, called by the play loop as often as it can.
-void play_frame()
-{
-    // The background, then the clouds, each more opaque than the one before: 50, 150 and 250
-    // out of 255. The background holds no mask-colour pixel (sky, bricks and opaque
-    // scenery), so a plain copy draws exactly what a masked sprite draw would, without
-    // testing every pixel; and it covers the whole buffer, which needs no clearing first.
     BITMAP *cloud = bmp(OBJ_CHMUR);
     s32 cx[4], cy[4];
     for (xyz = 1; xyz <= 3; ++xyz) {
@@ -192,15 +175,25 @@ void play_frame()
         blit(tlo, buffer, 0, 0, 0, 0, tlo->w, tlo->h);
         draw_clouds(buffer);
     }
+}
 
-    // Trampolines, pressed while their counters run.
+// Steps 5-6: the trampolines, pressed while their counters run.
+static void trampolines()
+{
     draw_sprite(buffer, bmp(tramp != 0 ? OBJ_TRAMP1 : OBJ_TRAMP0), 0, 368);
     draw_sprite(buffer, bmp(tramp2 != 0 ? OBJ_TRAMP1 : OBJ_TRAMP0), 608, 368);
+}
 
-    // Coin rule, on the coins of the previous frame: the match ends at the next loop test.
+// Step 7: the coin rule, on the coins of the previous frame: the match ends at the next loop
+// test.
+static void coin_rule()
+{
     if (punkty <= -10) tav_zyje = 0;
+}
 
-    // Score popups: multikill, multijumpkill, jumpkill.
+// Steps 8-10: the score popups, multikill, multijumpkill, jumpkill, each while it shows.
+static void score_popups(popup_draw popup)
+{
     char s[64];
     if (const s32 a = multik_t; a != 0) {
         const s32 n = multikill_tekst;
@@ -220,60 +213,122 @@ void play_frame()
         snprintf(s, sizeof s, rec ? "Jumpkill: %i!" : "Jumpkill: %i", int(GROUND_Y - y));
         popup(punktacja_jk, a, rec, s, 10, 150);
     }
+}
 
-    // Height markers: they climb a pixel per frame towards the highest air kill.
+// Step 11: the height markers climb a pixel per frame towards the highest air kill.
+static void height_markers()
+{
     if (jumpkill_pokaz > jumpkill_max) --jumpkill_pokaz;
-    {
-        const s32 p = jumpkill_pokaz;
-        const int red = makecol(255, 0, 0);
-        textprintf_ex(buffer, font, 0, p + 32, red, -1, "-%i", int(GROUND_Y - p));
-        textprintf_ex(buffer, font, 610, p + 32, red, -1, "%i-----", int(GROUND_Y - p));
-    }
+    const s32 p = jumpkill_pokaz;
+    const int red = makecol(255, 0, 0);
+    textprintf_ex(buffer, font, 0, p + 32, red, -1, "-%i", int(GROUND_Y - p));
+    textprintf_ex(buffer, font, 610, p + 32, red, -1, "%i-----", int(GROUND_Y - p));
+}
 
-    // Combo text, with "!" while the combo is the match's highest.
+// Step 12: the combo text, with "!" while the combo is the match's highest.
+static void combo_text()
+{
     if (const s32 c = combo; c > 1) {
         if (c < combo_max)
             textprintf_ex(buffer, fnt(OBJ_FONT2), 250, 150, -1, -1, "Combo %i", int(c));
         else
             textprintf_ex(buffer, fnt(OBJ_FONT1), 250, 150, -1, -1, "Combo %i!", int(c));
     }
+}
 
-    spawn_retime();
-
+// Step 14: the dead-enemy marker.
+static void dead_marker()
+{
     draw_sprite(buffer, bmp(OBJ_ZEPKA_D), zep_die_x, zep_die_y);
-    draw_enemies();
+}
 
-    draw_character(tav_x, tav_y, gora != 0, klatka == 1, lewo != 0, OBJ_TAVEK, OBJ_TAVEK_G,
-                   OBJ_TAVEK_J);
-    if (player_1 == 0)
-        draw_character(fen_x, fen_y, gora_fen != 0, klatka_fen == 1, lewo_fen != 0, OBJ_FENLO,
-                       OBJ_FENLO_G, OBJ_FENLO_J);
+// Steps 16-17: each character in the match: the jump image while airborne, else the
+// walking frame; mirrored when it faces left (the images face right).
+static void characters()
+{
+    for (const player &p : players) {
+        if (!plays(p)) continue;
+        const s32 x = p.x, y = p.y;
+        const bool airborne = p.airborne != 0, frame2 = p.frame == 1, left = p.left != 0;
+        BITMAP *b = bmp(airborne ? p.jump : frame2 ? p.walk : p.stand);
+        if (left)
+            draw_sprite_h_flip(buffer, b, x, y);
+        else
+            draw_sprite(buffer, b, x, y);
+    }
+}
 
+// Step 18: the highest combo of the match kept up with the combo.
+static void combo_max_upkeep()
+{
     combo_max.update_max(combo);
+}
 
-    // HUD: icons, then the numbers 32 pixels right of them.
+// Step 19: the HUD icons.
+static void hud_icons()
+{
     draw_sprite(buffer, bmp(OBJ_P_COIN), 10, 52);
     draw_sprite(buffer, bmp(OBJ_P_ZEPKA), 10, 10);
     draw_sprite(buffer, bmp(OBJ_P_TAVEK), 310, 10);
     draw_sprite(buffer, bmp(OBJ_P_TIME), 160, 10);
     draw_sprite(buffer, bmp(OBJ_P_POINTS), 460, 10);
+}
 
-    // Coins = (kills - time) * highest combo + bonus points, wrapping as 32-bit integers.
-    {
-        const s32 k = kills, c = czas, m = combo_max, b = bonus_points;
-        punkty = s32(uint32_t(uint32_t(k) - uint32_t(c)) * uint32_t(m) + uint32_t(b));
-    }
+// Step 20: coins = (kills - time) * highest combo + bonus points, wrapping as 32-bit
+// integers.
+static void coins()
+{
+    const s32 k = kills, c = czas, m = combo_max, b = bonus_points;
+    punkty = s32(uint32_t(uint32_t(k) - uint32_t(c)) * uint32_t(m) + uint32_t(b));
+}
 
+static void number(int x, int y, s32 v)
+{
+    textprintf_ex(buffer, fnt(OBJ_FONT2), x, y, -1, -1, "%i", int(v));
+}
+
+// Step 21: the HUD numbers, 32 pixels right of their icons.
+static void hud_numbers()
+{
     number(192, 10, czas);
     number(342, 10, combo_max);
     number(42, 10, kills);
     number(42, 52, punkty);
     number(492, 10, bonus_points);
+}
 
-    sys_present();
-
-    // Trampoline counters count frames; a collision pass that sets one to 10 meanwhile
-    // is never undone by this decrement.
+// Step 23: the trampoline counters count frames; a collision pass that sets one to 10
+// meanwhile is never undone by this decrement.
+static void trampoline_counters()
+{
     tramp.count_down();
     tramp2.count_down();
+}
+
+// The steps of one frame in their order, steps 1-23, with the background, the popups and
+// the enemies drawn by the parts given.
+void frame_run(const frame_parts &parts)
+{
+    parts.background();        // 1-4
+    trampolines();             // 5-6
+    coin_rule();               // 7
+    score_popups(parts.popup); // 8-10
+    height_markers();          // 11
+    combo_text();              // 12
+    spawn_retime();            // 13
+    dead_marker();             // 14
+    parts.enemies();           // 15
+    characters();              // 16-17
+    combo_max_upkeep();        // 18
+    hud_icons();               // 19
+    coins();                   // 20
+    hud_numbers();             // 21
+    sys_present();             // 22: the frame to the display
+    trampoline_counters();     // 23
+}
+
+// One frame of play, on the main thread, called by the play loop as often as it can.
+void play_frame()
+{
+    frame_run({background, popup, draw_enemies});
 }

@@ -1,7 +1,7 @@
 // Collision passes: stomps, deaths, kill scoring, contact between the characters,
 // trampolines and bounds. Pure rules are checked by calling a pass directly on a prepared
 // state; the motion cases run the real ticks on the virtual clock.
-#include "game.h"
+#include "fixtures.h"
 #include "simmatch.h"
 #include "vclock.h"
 
@@ -14,17 +14,6 @@
 namespace
 {
 
-// A fresh match state with no enemy in play, as right after a landing.
-void fresh(int players)
-{
-    vclock::reset();
-    match_reset();
-    player_1 = players == 1 ? 1 : 0;
-    ktory = 0;
-    multikill = 0;
-    multijumpkill = 0;
-}
-
 void enemy(s32 i, s32 x, s32 y, flag alive = 1)
 {
     zep_x[i] = x;
@@ -34,24 +23,12 @@ void enemy(s32 i, s32 x, s32 y, flag alive = 1)
     if (ktory < i) ktory = i;
 }
 
-// The pass's own character, by player number.
-struct who {
-    relaxed<s32> &x, &y, &phase;
-    relaxed<flag> &left, &alive;
-    void (*pass)();
-};
-who player(int p)
-{
-    if (p == 1) return {tav_x, tav_y, skocz_y, lewo, tav_zyje, kolizje_tavek};
-    return {fen_x, fen_y, skocz_y_fen, lewo_fen, fen_zyje, kolizje_fenlo};
-}
-
 // Puts player p's character at (x, y) for a pass of its own, in a two-player match for
 // player 2, with the other character far away.
-who place(int p, s32 x, s32 y)
+const player &place(int p, s32 x, s32 y)
 {
-    fresh(p == 1 ? 1 : 2);
-    who me = player(p), other = player(3 - p);
+    fresh_match(p == 1 ? 1 : 2);
+    const player &me = players[p - 1], &other = players[2 - p];
     other.x = 600;
     other.y = 100;
     me.x = x;
@@ -111,7 +88,7 @@ TEST(CollisionZones, StompDeathOrNothingByOffsetAndFacing)
         for (const zone_case &c : zone_cases) {
             SCOPED_TRACE(testing::Message() << "player " << p << " dx " << c.dx << " dy " << c.dy
                                             << (c.left ? " facing left" : " facing right"));
-            who me = place(p, 300 + c.dx, 300 + c.dy);
+            const player &me = place(p, 300 + c.dx, 300 + c.dy);
             me.left = c.left ? 1 : 0;
             enemy(1, 300, 300);
             me.pass();
@@ -204,7 +181,7 @@ TEST(CollisionScoring, AirKillChainAndGroundKill)
 
 TEST(CollisionScoring, RecordsKeptOnlyInPlayerOnesPass)
 {
-    fresh(2);
+    fresh_match(2);
     multikill_max = 2;
     tav_x = 500; // above two enemies on the ground
     tav_y = 353;
@@ -260,7 +237,7 @@ TEST(CollisionPass, DeathDoesNotStopThePass)
 
 TEST(CollisionPass, PlayerTwosPassDoesNothingInOnePlayerMode)
 {
-    fresh(1);
+    fresh_match(1);
     fen_x = 700;
     fen_y = 353;
     enemy(1, 700, 385); // would be stomped
@@ -291,7 +268,7 @@ TEST(CollisionTail, TrampolinesAndBounds)
     for (int p : {1, 2}) {
         for (const edge_case &c : edge_cases) {
             SCOPED_TRACE(testing::Message() << "player " << p << " at " << c.x << "," << c.y);
-            who me = place(p, c.x, c.y);
+            const player &me = place(p, c.x, c.y);
             combo = 7;
             combo_max = 3;
             multijumpkill = 2;
@@ -355,7 +332,7 @@ TEST(CollisionContact, HeadBouncesAndSidePushes)
                          << (pass == kolizje_tavek ? "player 1" : "player 2") << "'s pass, dx "
                          << c.dx << " dy " << c.dy << ", " << c.players << " players, fen_zyje "
                          << int(c.fen_alive));
-            fresh(c.players);
+            fresh_match(c.players);
             fen_zyje = c.fen_alive;
             fen_x = 300;
             fen_y = 200;
@@ -382,7 +359,7 @@ constexpr int64_t STEP = 100; // timer units; shorter than any tick's period
 // Two-player match, both characters standing on the ground, control and jump ticks running.
 void two_standing(s32 x1, s32 x2, bool burst = false)
 {
-    fresh(2);
+    fresh_match(2);
     vclock::set_burst(burst);
     tav_x = 100;
     tav_y = 385;
@@ -480,7 +457,7 @@ TEST(CollisionTrampolineClock, JumpInsideTheWindowLaunches)
     } cases[] = {{32, true}, {33, false}, {576, true}, {575, false}};
     for (auto c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.x);
-        fresh(1);
+        fresh_match(1);
         tav_x = c.x;
         tav_y = 385;
         combo = 4;

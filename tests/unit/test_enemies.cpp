@@ -1,5 +1,5 @@
 // The enemy pool: its layout, activation at the spawn schedule, and the walk tick.
-#include "game.h"
+#include "fixtures.h"
 #include "vclock.h"
 
 #include <gtest/gtest.h>
@@ -213,15 +213,8 @@ TEST(EnemyWalk, BothPassesRunAfterTheEnemiesMove)
 {
     for (int who : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "player " << who);
-        vclock::reset();
-        match_reset();
-        player_1 = who == 1 ? 1 : 0;
-        tav_x = 100;
-        tav_y = 385;
-        fen_x = 400;
-        fen_y = 385;
-        s32 x = who == 1 ? 100 : 400;
-        zep_x[1] = x + 33; // walks left into the character: touching at 32 apart
+        fresh_apart(who);
+        zep_x[1] = players[who - 1].x + 33; // walks left into the character: touching at 32 apart
         zep_y[1] = 385;
         zep_lewo[1] = 1;
         zep_zyje[1] = 1;

@@ -1,5 +1,6 @@
 // The menu loop pass by pass on the virtual clock: the shared item numbers, each screen's
 // selection rule, the Enter actions and the 200 ms rests; and what a pass draws.
+#include "fixtures.h"
 #include "simmatch.h"
 #include "vclock.h"
 
@@ -10,19 +11,6 @@
 
 namespace
 {
-
-struct rgb {
-    int r, g, b;
-};
-rgb px(BITMAP *b, int x, int y)
-{
-    int c = getpixel(b, x, y);
-    return {getr(c), getg(c), getb(c)};
-}
-bool same(rgb a, rgb b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 class Menus : public ::testing::Test
 {

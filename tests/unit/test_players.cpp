@@ -1,30 +1,16 @@
 // The control tick and the jump ticks, run on the virtual clock.
-#include "game.h"
+#include "fixtures.h"
 #include "vclock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
 
 constexpr int64_t STEP = 100; // timer units; shorter than any tick's period
-
-// A fresh match with no enemies and both characters standing on the ground, apart.
-void fresh(int players)
-{
-    vclock::reset();
-    match_reset();
-    player_1 = players == 1 ? 1 : 0;
-    ktory = 0;
-    multikill = 0;
-    multijumpkill = 0;
-    tav_x = 100;
-    tav_y = 385;
-    fen_x = 400;
-    fen_y = 385;
-}
 
 // The menu's start of control: the control tick, which installs the jump ticks.
 void start_control()
@@ -50,7 +36,7 @@ TEST(ControlTick, JumpTickPeriodFollowsThePhase)
         EXPECT_EQ(jump_period(r.phase), r.period);
 
         // A standing character keeps its phase: the jump tick runs at that phase's rate.
-        fresh(1);
+        fresh_apart(1);
         skocz_y = r.phase;
         start_control();
         vclock::advance(vclock::ms(5));
@@ -65,7 +51,7 @@ TEST(ControlTick, JumpTickPeriodFollowsThePhase)
 }
 
 struct keys_row {
-    int players, who;
+    int player_count, who;
     bool right, left;
     flag lewo_before, klatka_before;
     s32 dx;
@@ -90,49 +76,45 @@ const keys_row keys_rows[] = {
 TEST(ControlTick, SidewaysKeysFacingAndWalkFrame)
 {
     for (const keys_row &r : keys_rows) {
-        SCOPED_TRACE(testing::Message() << r.players << " players, player " << r.who
+        SCOPED_TRACE(testing::Message() << r.player_count << " players, player " << r.who
                                         << (r.right ? " right" : "") << (r.left ? " left" : ""));
-        fresh(r.players);
-        relaxed<s32> &x = r.who == 1 ? tav_x : fen_x;
-        relaxed<flag> &facing = r.who == 1 ? lewo : lewo_fen;
-        relaxed<flag> &frame = r.who == 1 ? klatka : klatka_fen;
-        vclock::set_key(r.who == 1 ? KEY_RIGHT : KEY_D, r.right);
-        vclock::set_key(r.who == 1 ? KEY_LEFT : KEY_A, r.left);
-        facing = r.lewo_before;
-        frame = r.klatka_before;
-        s32 x0 = x;
+        fresh_apart(r.player_count);
+        const player &p = players[r.who - 1];
+        vclock::set_key(p.key_right, r.right);
+        vclock::set_key(p.key_left, r.left);
+        p.left = r.lewo_before;
+        p.frame = r.klatka_before;
+        s32 x0 = p.x;
         tavek_go();
-        EXPECT_EQ(x, x0 + r.dx);
-        EXPECT_EQ(facing, r.lewo_after);
-        EXPECT_EQ(frame, r.klatka_after);
+        EXPECT_EQ(p.x, x0 + r.dx);
+        EXPECT_EQ(p.left, r.lewo_after);
+        EXPECT_EQ(p.frame, r.klatka_after);
     }
 }
 
 TEST(ControlTick, WalkFrameReturnsToZeroWithinElevenRuns)
 {
-    for (int who : {1, 2}) {
-        fresh(2);
-        relaxed<flag> &frame = who == 1 ? klatka : klatka_fen;
-        relaxed<flag> &facing = who == 1 ? lewo : lewo_fen;
-        frame = 1;
-        facing = 1;
+    for (const player &p : players) {
+        fresh_apart(2);
+        p.frame = 1;
+        p.left = 1;
         for (int run = 1; run <= 10; run++) tavek_go();
-        EXPECT_EQ(frame, 1);
+        EXPECT_EQ(p.frame, 1);
         tavek_go();
-        EXPECT_EQ(frame, 0);
-        EXPECT_EQ(facing, 1);
+        EXPECT_EQ(p.frame, 0);
+        EXPECT_EQ(p.left, 1);
         // and walking right 200 px/s: one pixel per run
-        vclock::set_key(who == 1 ? KEY_RIGHT : KEY_D, true);
-        s32 x0 = who == 1 ? tav_x : fen_x;
+        vclock::set_key(p.key_right, true);
+        s32 x0 = p.x;
         for (int run = 0; run < 100; run++) tavek_go();
-        EXPECT_EQ((who == 1 ? tav_x : fen_x) - x0, 100);
+        EXPECT_EQ(p.x - x0, 100);
     }
 }
 
 TEST(ControlTick, JumpKeyStartsAJumpOnlyFromStanding)
 {
     for (flag airborne : {0, 1}) {
-        fresh(1);
+        fresh_apart(1);
         gora = airborne;
         skocz_y = airborne ? 40 : 0;
         vclock::set_key(KEY_UP, true);
@@ -142,7 +124,7 @@ TEST(ControlTick, JumpKeyStartsAJumpOnlyFromStanding)
         EXPECT_EQ(vclock::sample_count(OBJ_JUMP), airborne ? 0 : 1);
     }
     // one-player: W does nothing, and player 2's jump tick is never installed
-    fresh(1);
+    fresh_apart(1);
     vclock::set_key(KEY_W, true);
     start_control();
     vclock::advance(vclock::secs(1));
@@ -153,7 +135,7 @@ TEST(ControlTick, JumpKeyStartsAJumpOnlyFromStanding)
 
 TEST(ControlTick, PlayerOneDeadStopsTheTickAfterOneDie)
 {
-    fresh(2);
+    fresh_apart(2);
     start_control();
     vclock::advance(vclock::ms(20));
     vclock::set_key(KEY_RIGHT, true);
@@ -170,7 +152,7 @@ TEST(ControlTick, PlayerOneDeadStopsTheTickAfterOneDie)
 
 TEST(ControlTick, PlayerTwoDeadDiesOnEveryRun)
 {
-    fresh(2);
+    fresh_apart(2);
     fen_zyje = 0;
     start_control();
     vclock::set_key(KEY_RIGHT, true);
@@ -183,7 +165,7 @@ TEST(ControlTick, PlayerTwoDeadDiesOnEveryRun)
 
 TEST(ControlTick, KilledByAnEnemyDieIsHeardOnce)
 {
-    fresh(1);
+    fresh_apart(1);
     zep_x[1] = 140; // walking left into the standing character
     zep_y[1] = 385;
     zep_lewo[1] = 1;
@@ -207,20 +189,9 @@ TEST(ControlTick, KilledByAnEnemyDieIsHeardOnce)
 
 // ---- jump profiles -------------------------------------------------------------------
 
-struct jumper {
-    relaxed<s32> &y, &phase;
-    relaxed<flag> &airborne;
-    timer_proc tick;
-};
-jumper jumper_of(int who)
-{
-    if (who == 1) return {tav_y, skocz_y, gora, tav_jump};
-    return {fen_y, skocz_y_fen, gora_fen, fen_jump};
-}
-
 struct jump_row {
     const char *how;
-    int players, who;
+    int player_count, who;
     void (*setup)();       // puts the characters in place, both ticks already running
     bool (*begun)();       // true from the moment the jump begins
     void (*after_begin)(); // clears the way for an undisturbed landing
@@ -296,7 +267,7 @@ const jump_row jump_rows[] = {
 // calls, so that every jump-tick run is seen even in burst mode.
 struct jump_watch {
     const jump_row &row;
-    jumper j;
+    const player &j;
     int64_t prev_call = 0; // time of the call whose result is being looked at
     int64_t t0 = -1, t_top = -1, t_land = -1;
     s32 phase0 = 0, y0 = 0, highest = 0, last_phase = 0;
@@ -331,12 +302,12 @@ TEST(JumpTick, ProfileOfEveryWayAJumpBegins)
     for (bool burst : {false, true}) {
         for (const jump_row &r : jump_rows) {
             SCOPED_TRACE(testing::Message() << r.how << (burst ? ", burst mode" : ""));
-            fresh(r.players);
+            fresh_apart(r.player_count);
             vclock::set_burst(burst);
             start_control();
             vclock::advance(vclock::ms(20));
             r.setup();
-            jump_watch w{r, jumper_of(r.who)};
+            jump_watch w{r, players[r.who - 1]};
             w.prev_call = vclock::now();
             vclock::set_call_hook([&w](timer_proc) {
                 w.look();
@@ -370,8 +341,8 @@ TEST(JumpTick, ProfileOfEveryWayAJumpBegins)
             // The landing removed the jump tick; the control tick puts it back within one
             // of its periods, at the ground rate.
             vclock::advance(BPS_TO_TIMER(200) + (burst ? vclock::BURST_WAKE : 0));
-            EXPECT_TRUE(vclock::installed(w.j.tick));
-            EXPECT_EQ(vclock::period(w.j.tick), jump_period(0));
+            EXPECT_TRUE(vclock::installed(w.j.jump_tick));
+            EXPECT_EQ(vclock::period(w.j.jump_tick), jump_period(0));
         }
     }
 }
@@ -384,41 +355,40 @@ TEST(JumpTick, LandingEndsTheSharedCombo)
     } rows[] = {{1, 5, 2, 5}, {2, 5, 2, 5}, {1, 2, 5, 5}};
     for (auto r : rows) {
         SCOPED_TRACE(testing::Message() << "player " << r.who << ", combo " << r.combo);
-        fresh(2);
-        jumper j = jumper_of(r.who);
-        sys_install_int(j.tick, jump_period(150));
+        fresh_apart(2);
+        const player &j = players[r.who - 1];
+        sys_install_int(j.jump_tick, jump_period(150));
         j.y = 383;
         j.phase = 150;
         j.airborne = 1;
         combo = r.combo;
         combo_max = r.combo_max_before;
         multijumpkill = 3;
-        j.tick(); // to 384: still in the air
+        j.jump_tick(); // to 384: still in the air
         EXPECT_EQ(j.airborne, 1);
         EXPECT_EQ(combo, r.combo);
-        j.tick(); // to 385: landed
+        j.jump_tick(); // to 385: landed
         EXPECT_EQ(j.y, 385);
         EXPECT_EQ(j.airborne, 0);
         EXPECT_EQ(j.phase, 0);
         EXPECT_EQ(combo, 0);
         EXPECT_EQ(combo_max, r.combo_max_after);
         EXPECT_EQ(multijumpkill, 0);
-        EXPECT_FALSE(vclock::installed(j.tick));
+        EXPECT_FALSE(vclock::installed(j.jump_tick));
         // standing: never moved, but its collision pass still runs
-        relaxed<s32> &x = r.who == 1 ? tav_x : fen_x;
-        zep_x[1] = x + 32;
+        zep_x[1] = j.x + 32;
         zep_y[1] = 385;
         zep_zyje[1] = 1;
         ktory = 1;
-        j.tick();
+        j.jump_tick();
         EXPECT_EQ(j.y, 385);
-        EXPECT_EQ(r.who == 1 ? tav_zyje : fen_zyje, 0);
+        EXPECT_EQ(j.alive, 0);
     }
 }
 
 TEST(JumpTick, HeldJumpKeyJumpsAgainAtEveryLanding)
 {
-    fresh(1);
+    fresh_apart(1);
     start_control();
     vclock::advance(vclock::ms(20));
     vclock::set_key(KEY_UP, true);
@@ -436,7 +406,7 @@ TEST(JumpTick, HeldJumpKeyJumpsAgainAtEveryLanding)
 TEST(JumpTick, StandingCharacterWithAFallingPhaseFailsTwoJumps)
 {
     // Held: three attempts, each with "jump", within about 20 ms; the third flies.
-    fresh(1);
+    fresh_apart(1);
     skocz_y = 101; // left by a head bounce
     start_control();
     vclock::advance(vclock::ms(20));
@@ -448,7 +418,7 @@ TEST(JumpTick, StandingCharacterWithAFallingPhaseFailsTwoJumps)
     EXPECT_LT(tav_y, 385);
 
     // Released after the first attempt: the character stands one pixel low.
-    fresh(1);
+    fresh_apart(1);
     skocz_y = 101;
     start_control();
     vclock::advance(vclock::ms(20));
@@ -460,6 +430,49 @@ TEST(JumpTick, StandingCharacterWithAFallingPhaseFailsTwoJumps)
     EXPECT_EQ(gora, 0);
     EXPECT_EQ(skocz_y, 0);
     EXPECT_EQ(vclock::sample_count(OBJ_JUMP), 1);
+}
+
+// ---- the players' rows ---------------------------------------------------------------
+
+// The tests above reach a character's variables, keys and ticks through its row, as the
+// game does; so a row that names the other player's global, or swaps two of its own, would
+// pass them unseen. Each row must name that player's own ones.
+TEST(PlayersTable, EachRowNamesItsOwnPlayersGlobalsKeysPicturesAndTicks)
+{
+    using globals = std::array<const void *, 8>; // x, y, alive, phase, airborne, left, frame, count
+    using numbers = std::array<int, 6>;          // keys right, left, jump; pictures
+    struct row {
+        globals vars;
+        numbers keys_and_pictures;
+        void (*jump_tick)();
+        void (*pass)();
+        bool records;
+    };
+    const row want[2] = {
+        {{&tav_x, &tav_y, &tav_zyje, &skocz_y, &gora, &lewo, &klatka, &licz},
+         {KEY_RIGHT, KEY_LEFT, KEY_UP, OBJ_TAVEK, OBJ_TAVEK_G, OBJ_TAVEK_J},
+         tav_jump,
+         kolizje_tavek,
+         true},
+        {{&fen_x, &fen_y, &fen_zyje, &skocz_y_fen, &gora_fen, &lewo_fen, &klatka_fen, &licz_fen},
+         {KEY_D, KEY_A, KEY_W, OBJ_FENLO, OBJ_FENLO_G, OBJ_FENLO_J},
+         fen_jump,
+         kolizje_fenlo,
+         false},
+    };
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(testing::Message() << "player " << i + 1);
+        const player &p = players[i];
+        EXPECT_EQ(p.number, i + 1);
+        EXPECT_EQ(
+            globals({&p.x, &p.y, &p.alive, &p.phase, &p.airborne, &p.left, &p.frame, &p.count}),
+            want[i].vars);
+        EXPECT_EQ(numbers({p.key_right, p.key_left, p.key_jump, p.stand, p.walk, p.jump}),
+                  want[i].keys_and_pictures);
+        EXPECT_EQ(p.jump_tick, want[i].jump_tick);
+        EXPECT_EQ(p.pass, want[i].pass);
+        EXPECT_EQ(p.records, want[i].records);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Frames of play drawn headless into memory bitmaps and checked by their pixels, the
 // per-frame score bookkeeping, and the cloud and popup fade ticks.
+#include "fixtures.h"
 #include "simmatch.h"
 #include "vclock.h"
 
@@ -13,19 +14,6 @@
 
 namespace
 {
-
-struct rgb {
-    int r, g, b;
-};
-rgb px(BITMAP *b, int x, int y)
-{
-    int c = getpixel(b, x, y);
-    return {getr(c), getg(c), getb(c)};
-}
-bool same(rgb a, rgb b)
-{
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
 
 // Pixels of the box (x, y, w, h), clipped to the screen, that differ between a and b.
 int diff(BITMAP *a, BITMAP *b, int x, int y, int w, int h)
