@@ -24,10 +24,11 @@ bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
     return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy + 19 && y + 16 <= zy + 32;
 }
 
-void stomp(const player &p, s32 i)
+void stomp(const player &p, s32 i, void (*killed)(s32 i))
 {
     const s32 zy = zep_y[i];
     zep_zyje[i] = 0;
+    if (killed) killed(i);
     ++kills;
     p.phase = 25; // bounce
     ++combo;
@@ -64,8 +65,7 @@ static bool meet(const player &p, bool records, s32 x, s32 y, bool facing_left, 
 {
     bool stomped = false;
     if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) {
-        stomp(p, i);
-        zep_killed(i);
+        stomp(p, i, zep_killed);
         stomped = true;
     }
     if (records && (stomped || i == 1)) record_upkeep();

@@ -10,8 +10,9 @@
 // The stomp zone and the death zones of a character at (x, y) and an enemy at (zx, zy).
 bool stomps(s32 x, s32 y, s32 zx, s32 zy);
 bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy);
-// p's character stomps enemy i: its kill, bounce and scores. The crowd index is not told.
-void stomp(const player &p, s32 i);
+// p's character stomps enemy i: its kill, bounce and scores. killed, if any, is told of the
+// kill as soon as the enemy is marked dead (the game tells its crowd index).
+void stomp(const player &p, s32 i, void (*killed)(s32 i));
 // Player 1's pass brings the match's kill records up to the current chains.
 void record_upkeep();
 // A whole collision pass for p with the given enemy loop: the opening test, the loop, the

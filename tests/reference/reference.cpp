@@ -19,7 +19,7 @@ static void every_enemy(const player &p)
     const bool facing_left = p.left != 0;
     const s32 n = ktory;
     for (s32 i = 1; i <= n; i++) {
-        if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) stomp(p, i);
+        if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) stomp(p, i, nullptr);
         if (p.records) record_upkeep();
         // A death does not end the loop: the dead character can still stomp a later enemy.
         if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) p.alive = 0;
