@@ -8,22 +8,6 @@
 #include "crowd_index.h"
 #include "steps.h"
 
-// The stomp zone: the sprites touch or overlap sideways and the character's feet lie
-// from the enemy's top edge down to 18 rows below it.
-bool stomps(s32 x, s32 y, s32 zx, s32 zy)
-{
-    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy && y + 32 <= zy + 18;
-}
-
-// The three death zones: enemy above (two rules, by facing) or at about the same height.
-bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
-{
-    bool above = y + 15 >= zy + 19 && zy + 32 >= y;
-    if (!facing_left && above && x + 32 >= zx && x + 8 <= zx + 32) return true;
-    if (facing_left && above && x + 23 >= zx && zx + 32 >= x) return true;
-    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy + 19 && y + 16 <= zy + 32;
-}
-
 void stomp(const player &p, s32 i, void (*killed)(s32 i))
 {
     const s32 zy = zep_y[i];
@@ -50,13 +34,6 @@ void stomp(const player &p, s32 i, void (*killed)(s32 i))
     } else {
         multijumpkill = 0; // a kill on the ground ends the air-kill chain
     }
-}
-
-void record_upkeep()
-{
-    if (jumpkill < jumpkill_max) jumpkill_max = jumpkill.get();
-    if (multikill > multikill_max) multikill_max = multikill.get();
-    if (multijumpkill > multijumpkill_max) multijumpkill_max = multijumpkill.get();
 }
 
 // One enemy of the loop: stomped, or the character killed by it. Killing never ends the

@@ -16,11 +16,11 @@ static void every_enemy(const player &p)
 {
     // Nothing in the loop moves the character or changes its facing.
     const s32 x = p.x, y = p.y;
-    const bool facing_left = p.left != 0;
+    const bool facing_left = p.left != 0, records = p.records;
     const s32 n = ktory;
     for (s32 i = 1; i <= n; i++) {
         if (zep_zyje[i] != 0 && stomps(x, y, zep_x[i], zep_y[i])) stomp(p, i, nullptr);
-        if (p.records) record_upkeep();
+        if (records) record_upkeep();
         // A death does not end the loop: the dead character can still stomp a later enemy.
         if (zep_zyje[i] != 0 && killed_by(x, y, facing_left, zep_x[i], zep_y[i])) p.alive = 0;
     }
