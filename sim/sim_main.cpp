@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -34,28 +33,12 @@ static const char usage[] =
     "  --shot T:FILE      write the frame buffer after the first frame drawn at or after\n"
     "                     T seconds, as PNG (.png) or BMP (.bmp) (repeatable)\n"
     "  --help             this text\n"
-    "\n";
-
-// The closing paragraph of the usage text: the closing line's fields, the exit statuses.
-static std::string usage_closing()
-{
-    std::string text = R"(Last on stdout: {"end": "escape"|"death"|"coins"|"until", "t": ..., )"
-                       R"("frames": ...)";
-    for (const sim_var *v : sim_result_vars()) text += std::string(", \"") + v->name + "\": ...";
-    text += "}. Exit status 0 for a finished match, 2 for bad arguments or a bad key script, 1 "
-            "when the archive cannot be loaded.";
-    // Filled into lines of at most 85 columns, as wide as the text above.
-    std::string out, line;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
-        if (!line.empty() && line.size() + 1 + word.size() > 85) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line + "\n";
-}
+    "\n"
+    "Last on stdout: {\"end\": \"escape\"|\"death\"|\"coins\"|\"until\", \"t\": ..., \"frames\": "
+    "...,\n"
+    "\"kills\": ..., \"czas\": ..., \"punkty\": ..., \"combo_max\": ..., \"bonus_points\": ...,\n"
+    "\"ktory\": ...}. Exit status 0 for a finished match, 2 for bad arguments or a bad key\n"
+    "script, 1 when the archive cannot be loaded.\n";
 
 [[noreturn]] static void bad(const std::string &msg)
 {
@@ -100,7 +83,6 @@ int main(int argc, char **argv)
         std::string opt = argv[i], val;
         if (opt == "--help" || opt == "-h") {
             std::fputs(usage, stdout);
-            std::fputs(usage_closing().c_str(), stdout);
             return 0;
         }
         if (opt.rfind("--", 0) != 0) bad("unexpected argument '" + opt + "'");

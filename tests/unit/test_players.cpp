@@ -79,16 +79,20 @@ TEST(ControlTick, SidewaysKeysFacingAndWalkFrame)
         SCOPED_TRACE(testing::Message() << r.player_count << " players, player " << r.who
                                         << (r.right ? " right" : "") << (r.left ? " left" : ""));
         fresh_apart(r.player_count);
-        const player &p = players[r.who - 1];
-        vclock::set_key(p.key_right, r.right);
-        vclock::set_key(p.key_left, r.left);
-        p.left = r.lewo_before;
-        p.frame = r.klatka_before;
-        s32 x0 = p.x;
+        // By the design's names, not through the players' rows, so that a row naming the
+        // wrong key or global fails here.
+        relaxed<s32> &x = r.who == 1 ? tav_x : fen_x;
+        relaxed<flag> &facing = r.who == 1 ? lewo : lewo_fen;
+        relaxed<flag> &frame = r.who == 1 ? klatka : klatka_fen;
+        vclock::set_key(r.who == 1 ? KEY_RIGHT : KEY_D, r.right);
+        vclock::set_key(r.who == 1 ? KEY_LEFT : KEY_A, r.left);
+        facing = r.lewo_before;
+        frame = r.klatka_before;
+        s32 x0 = x;
         tavek_go();
-        EXPECT_EQ(p.x, x0 + r.dx);
-        EXPECT_EQ(p.left, r.lewo_after);
-        EXPECT_EQ(p.frame, r.klatka_after);
+        EXPECT_EQ(x, x0 + r.dx);
+        EXPECT_EQ(facing, r.lewo_after);
+        EXPECT_EQ(frame, r.klatka_after);
     }
 }
 

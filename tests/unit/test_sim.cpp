@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -27,9 +29,21 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
+// A scratch file of this process (ctest -j runs the tests of this file side by side),
+// removed when the process ends.
 std::string temp(const std::string &name)
 {
-    return testing::TempDir() + "hoplark_sim_" + name;
+    static struct scratch {
+        std::vector<std::string> paths;
+        ~scratch()
+        {
+            for (const std::string &p : paths) std::remove(p.c_str());
+        }
+    } files;
+    std::string path = testing::TempDir() + "hoplark_sim_" + std::to_string(getpid()) + "_" + name;
+    if (std::find(files.paths.begin(), files.paths.end(), path) == files.paths.end())
+        files.paths.push_back(path);
+    return path;
 }
 
 std::string write_temp(const std::string &name, const std::string &text)
