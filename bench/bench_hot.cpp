@@ -99,7 +99,8 @@ template <bool REF> void pass_p1_air(benchmark::State &st)
 
 template <bool REF> void pass_p1_ground(benchmark::State &st)
 {
-    crowd(s32(st.range(0)), 1, 300, 353);
+    // Feet on the enemies' heads: the height at which it stomps enemies on the ground.
+    crowd(s32(st.range(0)), 1, 300, GROUND_Y - SPRITE);
     for (auto _ : st) {
         tav_zyje = 1; // a pass at this height may meet an enemy that kills
         REF ? ref_kolizje_tavek() : kolizje_tavek();

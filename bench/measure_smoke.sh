@@ -9,7 +9,9 @@ out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 
 # Two rounds, so that a second match in the same process is played too; the rate phase
-# must be long enough for three time ticks (2 s apart; the first one is left out).
+# must be long enough for three time ticks (2 s apart; the first one is left out). The CPU
+# phase plays at scales 1 and 2, 1000 and 100000 enemies, flat out and at 60 frames a
+# second.
 status=0
 "$bin" --seconds 0.5 --rounds 2 --rate-seconds 7 --startup-runs 2 >"$out" 2>/dev/null || status=$?
 if [[ $status -ne 0 ]]; then
@@ -52,7 +54,23 @@ for f in sc:
         bad.append("scale %r not in force" % f.get("scale"))
     for k in ("blit_fps", "play_fps", "blit_ms", "ns_per_pixel", "over_k2_unscaled"):
         positive("scales[%s].%s" % (f.get("scale"), k), f.get(k))
+cpu = d.get("cpu", [])
+if sorted((f.get("scale"), f.get("crowd"), f.get("max_fps")) for f in cpu) != sorted(
+        (k, n, m) for k in (1, 2) for n in (1000, 100000) for m in (0, 60)):
+    bad.append("cpu rows %r" % [(f.get("scale"), f.get("crowd"), f.get("max_fps")) for f in cpu])
+for f in cpu:
+    where = "cpu[%s,%s,%s]" % (f.get("scale"), f.get("crowd"), f.get("max_fps"))
+    for k in ("fps", "game_cpu_pct"):
+        positive(where + "." + k, f.get(k))
+    # The X server time is read in 10 ms ticks: a short quiet phase may show none.
+    srv = f.get("server_cpu_pct")
+    if isinstance(srv, bool) or not isinstance(srv, (int, float)) or srv < 0:
+        bad.append("%s.server_cpu_pct = %r" % (where, srv))
+    # A load can only slow a loop down: at the limit it never draws more than the limit
+    # allows (one pass early at the start of a phase, over half-second phases).
+    if f.get("max_fps") == 60 and isinstance(f.get("fps"), (int, float)) and f["fps"] > 64:
+        bad.append("%s.fps = %r, above the limit" % (where, f["fps"]))
 if bad:
-    sys.exit("FAIL: missing or non-positive figures: " + ", ".join(bad))
+    sys.exit("FAIL: missing, non-positive or unsound figures: " + ", ".join(bad))
 ' || { cat "$out"; exit 1; }
 echo "hoplark-measure printed every figure"

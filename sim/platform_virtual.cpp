@@ -46,6 +46,8 @@ struct machine {
 };
 
 machine m;
+// The collision passes' watch, outside the machine so that reset() keeps it.
+void (*pass_hook)(int player) = nullptr;
 
 slot *find(timer_proc proc)
 {
@@ -174,6 +176,18 @@ void sys_present()
 {
     m.presents++;
     if (m.present_hook) m.present_hook();
+}
+
+// The end of a collision pass, handed to the checks that watch them.
+void sys_collision_pass_done(int player)
+{
+    if (pass_hook) pass_hook(player);
+}
+
+// The virtual machine has no window to close.
+bool sys_close_requested()
+{
+    return false;
 }
 
 bool sys_set_fullscreen(bool on)
@@ -332,6 +346,11 @@ int fullscreen_calls()
 int sound_calls()
 {
     return m.sound_calls;
+}
+
+void set_pass_hook(void (*hook)(int player))
+{
+    pass_hook = hook;
 }
 
 void set_present_hook(void (*hook)())

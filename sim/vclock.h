@@ -7,7 +7,7 @@
 // at once until it has caught up.
 #pragma once
 
-#include "../src/platform.h"
+#include "../src/game/platform.h"
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +98,10 @@ bool fullscreen();
 bool sound_on();
 int fullscreen_calls();
 int sound_calls();
+
+// Called by sys_collision_pass_done() at the end of every collision pass with its player;
+// may be null. Kept by reset(), so that a check set before a match watches all of it.
+void set_pass_hook(void (*hook)(int player));
 
 // Called by sys_present() with the finished frame; may be empty.
 void set_present_hook(void (*hook)());

@@ -195,13 +195,17 @@ match_plan random_plan(uint64_t number, double seconds)
     if (!p.revive) p.czas = 0; // a sped-up pace would end the match at once by the coin rule
     if (pick(3) == 0) {
         // Walkers at the edges of the index's window, of the screen and of the layout.
-        static const int edges[] = {767, 766, 768, 769, -128, -127, -129,  -130, 608,
-                                    609, 0,   -1,  640, 1640, -32,  -1032, 639,  -31};
+        static const int edges[] = {CROWD_WIN_HI - 1,    CROWD_WIN_HI - 2,     CROWD_WIN_HI,
+                                    CROWD_WIN_HI + 1,    CROWD_WIN_LO,         CROWD_WIN_LO + 1,
+                                    CROWD_WIN_LO - 1,    CROWD_WIN_LO - 2,     WALK_RIGHT_EDGE,
+                                    WALK_RIGHT_EDGE + 1, WALK_LEFT_EDGE,       WALK_LEFT_EDGE - 1,
+                                    WALK_IN_RIGHT_LO,    WALK_IN_RIGHT_HI,     WALK_IN_LEFT_HI,
+                                    WALK_IN_LEFT_LO,     WALK_IN_RIGHT_LO - 1, WALK_IN_LEFT_HI + 1};
         for (int j = pick(4); j >= 0; j--) {
             const int k = 2 + pick(400);
             const std::string i = std::string("[").append(std::to_string(k)).append("]");
             p.sets.push_back("zep_x" + i + "=" + std::to_string(edges[pick(std::size(edges))]));
-            p.sets.push_back("zep_y" + i + "=385");
+            p.sets.push_back("zep_y" + i + "=" + std::to_string(GROUND_Y));
             p.sets.push_back("zep_lewo" + i + "=" + std::to_string(pick(2)));
         }
     }

@@ -24,18 +24,30 @@ fail() {
 
 # start_game [binary [argument...]]: starts the game, waits for its window, sets GAME_PID
 # and WID.
+# The X server starts afresh whenever its last client leaves (the game of a test just
+# ended, say), and refuses connections for that moment: a game that found no display is
+# started again, up to 5 times.
 start_game() {
-    local bin="${1:-$BIN}"
-    "$bin" "${@:2}" >"$WORK/stdout" 2>"$WORK/stderr" &
-    GAME_PID=$!
-    WID=""
-    for _ in $(seq 100); do
-        WID="$(xdotool search --pid "$GAME_PID" --name '^Hoplark$' 2>/dev/null | head -n1 || true)"
+    local bin="${1:-$BIN}" try
+    for try in 1 2 3 4 5; do
+        "$bin" "${@:2}" >"$WORK/stdout" 2>"$WORK/stderr" &
+        GAME_PID=$!
+        WID=""
+        for _ in $(seq 100); do
+            WID="$(xdotool search --pid "$GAME_PID" --name '^Hoplark$' 2>/dev/null |
+                head -n1 || true)"
+            [[ -n "$WID" ]] && break
+            kill -0 "$GAME_PID" 2>/dev/null || break
+            sleep 0.1
+        done
         [[ -n "$WID" ]] && break
-        kill -0 "$GAME_PID" 2>/dev/null || fail "the game exited before opening its window"
-        sleep 0.1
+        kill -0 "$GAME_PID" 2>/dev/null && fail "no window titled Hoplark appeared"
+        wait "$GAME_PID" 2>/dev/null || true
+        GAME_PID=""
+        ((try < 5)) && grep -q 'X display .* could not be opened' "$WORK/stderr" ||
+            fail "the game exited before opening its window"
+        sleep 0.2
     done
-    [[ -n "$WID" ]] || fail "no window titled Hoplark appeared"
     # The window is mapped before the first frame is drawn: wait for the sky of the menu.
     wait_until 20 menu_drawn || fail "the menu was not drawn within 20 s"
     cp "$WORK/first.png" "$WORK/main-menu.png"
@@ -90,6 +102,7 @@ for k in range(6):
         best, row = gold, k + 1
 print(row if best >= 100 else 0)'
 }
+row_is() { [[ "$(highlighted_row)" == "$1" ]]; }
 row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
 
 # menu_to ROW [KEY]: presses KEY (Down by default) until ROW is highlighted, watching the

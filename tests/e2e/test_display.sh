@@ -1,6 +1,7 @@
 #!/bin/bash
 # The window scaled to a large desktop by whole numbers, --scale, the command line's help,
-# version and errors, and full screen at the desktop's own resolution: the picture centred
+# version and errors (the numbers of --scale and --max-fps, a help that cannot be written),
+# and full screen at the desktop's own resolution: the picture centred
 # at the largest whole scale with black around it, the X screen's size unchanged, and back
 # to the scaled window; the pointer hidden in full screen. Runs in its own 1920 x 1080 X server: the window's scale is then
 # min(1920 / 640, (1080 - 100) / 480) = 2, and full screen's min(1920 / 640, 1080 / 480) = 2
@@ -16,15 +17,33 @@ export DISPLAY="$XVFB_DISPLAY"
 # --- the command line ---------------------------------------------------------------------
 out="$("$BIN" --help)" || fail "--help ended with status $?"
 grep -q -- '--scale N' <<<"$out" || fail "--help does not describe --scale: $out"
+grep -q -- '--max-fps N' <<<"$out" || fail "--help does not describe --max-fps: $out"
 out="$("$BIN" --version)" || fail "--version ended with status $?"
 [[ "$out" =~ ^hoplark\ [0-9]+\.[0-9]+ ]] || fail "--version printed: $out"
-for bad in "--bogus" "--scale 0" "--scale 9" "--scale two" "--scale" "extra"; do
+# Help or version that cannot be written: status 1 and the reason on stderr.
+for what in --help --version; do
     status=0
-    # shellcheck disable=SC2086 # the words are the arguments
-    "$BIN" $bad >"$WORK/out" 2>"$WORK/err" || status=$?
-    [[ $status == 2 ]] || fail "hoplark $bad: status $status, not 2"
-    grep -q '^usage: hoplark' "$WORK/err" || fail "hoplark $bad: no usage on stderr"
-    [[ ! -s "$WORK/out" ]] || fail "hoplark $bad: wrote to stdout"
+    "$BIN" "$what" >/dev/full 2>"$WORK/err" || status=$?
+    [[ $status == 1 ]] || fail "hoplark $what >/dev/full: status $status, not 1"
+    grep -q '^hoplark: cannot write' "$WORK/err" || fail "hoplark $what >/dev/full: stderr: $(cat "$WORK/err")"
+done
+# Arguments as one string, split at "|" (so that a value may hold a space). Options are
+# read in order, so a valid value followed by --help ends in the help with status 0.
+for ok in "--scale|8|--help" "--scale=1|--help" "--max-fps|10|--help" "--max-fps=1000|--help" \
+    "--max-fps|060|--help"; do
+    IFS='|' read -ra args <<<"$ok"
+    "$BIN" "${args[@]}" >"$WORK/out" 2>"$WORK/err" || fail "hoplark ${args[*]}: status $?"
+    grep -q '^usage: hoplark' "$WORK/out" || fail "hoplark ${args[*]}: no help on stdout"
+done
+for bad in "--bogus" "--scale|0" "--scale|9" "--scale|two" "--scale" "extra" "--scale| 3" \
+    "--scale|+3" "--scale|3 " "--scale=" "--max-fps|9" "--max-fps|1001" "--max-fps=+60" \
+    "--max-fps|-60" "--max-fps" "--max-fps|60.5" "--max-fps|99999999999999999999"; do
+    IFS='|' read -ra args <<<"$bad"
+    status=0
+    "$BIN" "${args[@]}" >"$WORK/out" 2>"$WORK/err" || status=$?
+    [[ $status == 2 ]] || fail "hoplark ${args[*]}: status $status, not 2"
+    grep -q '^usage: hoplark' "$WORK/err" || fail "hoplark ${args[*]}: no usage on stderr"
+    [[ ! -s "$WORK/out" ]] || fail "hoplark ${args[*]}: wrote to stdout"
 done
 
 # --- helpers --------------------------------------------------------------------------------

@@ -4,6 +4,12 @@
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 RANDOM=7
 ulimit -c 0 # SIGQUIT would leave a core file
+# The X server starts afresh whenever its last client leaves, and a game started at that
+# moment finds no display: a client that stays connected keeps it from resetting while
+# the games come and go.
+xprop -root -spy >/dev/null 2>&1 &
+keeper=$!
+trap 'kill "$keeper" 2>/dev/null || true; cleanup' EXIT
 
 stop_after() { # signal, seconds to wait before it, keys to hold meanwhile (optional)
     local sig="$1" delay="$2"

@@ -1,330 +1,411 @@
-// test_gamepad.cpp: the gamepads' mapping onto the game's keys, through Allegro's own
-// joystick interface with a scripted driver in place of the Linux one. The driver lays the
-// axes out in sticks as the Linux driver does (pairs of axes, a lone last axis on its own)
-// and reads an axis as held past a quarter of its range, so pads shaped like common ones
-// can be played here: a two-stick pad with triggers and a d-pad reports 8 axes, the
-// triggers resting at the far negative end.
+// test_gamepad.cpp: the gamepads' mapping onto the game's keys, through SDL's own game
+// controller support with SDL virtual pads plugged in and out, and the pad scripts.
 #include "gamepad.h"
+#include "padscript.h"
 
+#include <SDL.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace
 {
 
-constexpr int JOY_TYPE_SCRIPTED = AL_ID('S', 'C', 'R', 'P');
+// A virtual pad plugged into SDL. The default one has an axis and a button for each of
+// SDL's controls, numbered as SDL numbers them, and SDL maps it itself.
+struct vpad {
+    SDL_Joystick *j = nullptr;
 
-struct scripted_pad {
-    std::vector<int> axes; // -32767 ... 32767
-    std::vector<int> buttons;
+    explicit vpad(int nbuttons = SDL_CONTROLLER_BUTTON_MAX, int naxes = SDL_CONTROLLER_AXIS_MAX,
+                  int nhats = 0, Uint16 vendor = 0, Uint16 product = 0)
+    {
+        SDL_VirtualJoystickDesc d;
+        SDL_zero(d);
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = Uint16(naxes);
+        d.nbuttons = Uint16(nbuttons);
+        d.nhats = Uint16(nhats);
+        d.vendor_id = vendor;
+        d.product_id = product;
+        d.name = "test pad";
+        const int index = SDL_JoystickAttachVirtualEx(&d);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        j = SDL_JoystickOpen(index);
+        EXPECT_NE(j, nullptr) << SDL_GetError();
+    }
+    vpad(const vpad &) = delete;
+    ~vpad() { unplug(); }
+
+    void button(int b, bool down = true)
+    {
+        EXPECT_EQ(SDL_JoystickSetVirtualButton(j, b, down ? SDL_PRESSED : SDL_RELEASED), 0);
+    }
+    void axis(int a, int v) { EXPECT_EQ(SDL_JoystickSetVirtualAxis(j, a, Sint16(v)), 0); }
+    void hat(Uint8 v) { EXPECT_EQ(SDL_JoystickSetVirtualHat(j, 0, v), 0); }
+    void unplug()
+    {
+        if (!j) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        SDL_JoystickClose(j);
+        j = nullptr;
+    }
 };
-std::vector<scripted_pad> pads; // what the driver finds when it starts and reads
-bool plugged = true;            // false: the driver finds no pad when it starts
 
-void lay_out(int i)
-{
-    JOYSTICK_INFO &j = joy[i];
-    const int n = int(pads[size_t(i)].axes.size());
-    j.flags = JOYFLAG_ANALOGUE;
-    j.num_sticks = 0;
-    for (int a = 0; a < n && j.num_sticks < MAX_JOYSTICK_STICKS; j.num_sticks++) {
-        JOYSTICK_STICK_INFO &s = j.stick[j.num_sticks];
-        s.flags = JOYFLAG_ANALOGUE | JOYFLAG_SIGNED;
-        s.num_axis = a == n - 1 ? 1 : 2;
-        a += s.num_axis;
-    }
-    j.num_buttons = int(pads[size_t(i)].buttons.size());
-}
+const struct {
+    int key;
+    const char *name;
+} ALL_KEYS[] = {{KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"}, {KEY_UP, "Up"}, {KEY_DOWN, "Down"},
+                {KEY_ENTER, "Enter"}, {KEY_ESC, "Escape"},  {KEY_A, "A"},   {KEY_D, "D"},
+                {KEY_W, "W"},         {KEY_SPACE, "Space"}};
 
-int scripted_init()
-{
-    if (pads.empty() || !plugged) return -1; // as the Linux driver does without a device
-    num_joysticks = int(pads.size());
-    for (int i = 0; i < num_joysticks; i++) lay_out(i);
-    return 0;
-}
-
-void scripted_exit() {}
-
-int scripted_poll()
-{
-    for (int i = 0; i < num_joysticks && i < int(pads.size()); i++) {
-        const scripted_pad &p = pads[size_t(i)];
-        int a = 0;
-        for (int s = 0; s < joy[i].num_sticks; s++)
-            for (int k = 0; k < joy[i].stick[s].num_axis; k++, a++) {
-                JOYSTICK_AXIS_INFO &x = joy[i].stick[s].axis[k];
-                const int v = p.axes[size_t(a)];
-                x.pos = v * 127 / 32767;
-                x.d1 = v < -8192;
-                x.d2 = v > 8192;
-            }
-        for (int b = 0; b < joy[i].num_buttons; b++) joy[i].button[b].b = p.buttons[size_t(b)];
-    }
-    return 0;
-}
-
-JOYSTICK_DRIVER scripted = {
-    JOY_TYPE_SCRIPTED, "",      "",      "Scripted pads", scripted_init, scripted_exit,
-    scripted_poll,     nullptr, nullptr, nullptr,         nullptr};
-
-// The joystick drivers install_joystick chooses from. Allegro takes the list from the
-// system driver (the Linux list under X11, an empty one without a system), so the tests
-// hand it theirs there: the scripted pads, then Allegro's "no joystick" driver, which
-// autodetection falls back on as it does on a machine without pads.
-_DRIVER_INFO scripted_list[] = {
-    {JOY_TYPE_SCRIPTED, &scripted, TRUE}, {JOY_TYPE_NONE, &joystick_none, TRUE}, {0, nullptr, 0}};
-_DRIVER_INFO *scripted_drivers()
-{
-    return scripted_list;
-}
-
-constexpr int REST = 0, FAR_LEFT = -32767, FAR_RIGHT = 32767, TRIGGER_REST = -32767;
-
-// A pad with two sticks, two triggers and a d-pad (X, Y, LT, RX, RY, RT, HX, HY) and
-// eleven buttons: A B X Y, LB RB, back start, guide, two stick clicks.
-scripted_pad two_stick_pad()
-{
-    return {{REST, REST, TRIGGER_REST, REST, REST, TRIGGER_REST, REST, REST},
-            std::vector<int>(11, 0)};
-}
-// A simple pad: a d-pad as two axes and ten buttons.
-scripted_pad simple_pad()
-{
-    return {{REST, REST}, std::vector<int>(10, 0)};
-}
-
-const int ALL_KEYS[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER,
-                        KEY_ESC,  KEY_A,     KEY_D,  KEY_W,    KEY_SPACE};
-
-// The keys the pads hold now, in ALL_KEYS' order as a string of 0/1.
+// The keys the pads hold now, as their names.
 std::string held()
 {
     std::string s;
-    for (int k : ALL_KEYS) s += pad_key(k) ? '1' : '0';
+    for (const auto &k : ALL_KEYS)
+        if (pad_key(k.key)) s += std::string(s.empty() ? "" : " ") + k.name;
     return s;
 }
 std::string keys(std::initializer_list<int> ks)
 {
     std::string s;
-    for (int k : ALL_KEYS) s += std::find(ks.begin(), ks.end(), k) != ks.end() ? '1' : '0';
+    for (const auto &k : ALL_KEYS)
+        if (std::find(ks.begin(), ks.end(), k.key) != ks.end())
+            s += std::string(s.empty() ? "" : " ") + k.name;
     return s;
 }
 
-// One Allegro for the whole program; the pads are set before the joystick is installed.
+// pads_show: polls in the mode given and returns what the pads hold.
+std::string pads_show(bool menus)
+{
+    pad_menus(menus);
+    pad_poll();
+    return held();
+}
+
+// SDL's pad support started afresh for each test, as the game starts it.
 class Gamepad : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
-        system_driver->joystick_drivers = scripted_drivers;
-    }
-    void start(std::vector<scripted_pad> p)
-    {
-        remove_joystick();
-        pads = std::move(p);
-        testing::internal::CaptureStdout();
+        unsetenv("HOPLARK_PAD_SCRIPT");
         testing::internal::CaptureStderr();
         pad_start();
-        EXPECT_EQ(num_joysticks, int(pads.size()));
-        pad_menus(true);
-        pad_poll();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(pads_show(false), "");
     }
-    void poll(bool menus)
-    {
-        pad_menus(menus);
-        pad_poll();
-    }
+    void TearDown() override { pad_stop(); }
 };
 
-TEST_F(Gamepad, NoPadsHoldNoKeysAndSayNothing)
-{
-    start({});
-    EXPECT_EQ(num_joysticks, 0);
-    for (bool menus : {true, false}) {
-        poll(menus);
-        EXPECT_EQ(held(), keys({}));
-    }
-}
+constexpr int FULL = 32767, FULL_NEG = -32768;
 
-// Play: each control of pad 1 alone, on both shapes of pad; pad 1 never holds player 2's
-// keys and the triggers at rest hold nothing.
-TEST_F(Gamepad, PlayMapsPadOneOntoPlayerOnesKeys)
+// Each control alone, on the pad of player 1 and of player 2 in play and in the menus.
+// Triggers, shoulders, the right stick, guide and the stick clicks hold nothing: a match
+// goes on whatever they do.
+TEST_F(Gamepad, EachControlHoldsItsKeys)
 {
     struct control {
         const char *what;
-        int axis;  // -1: none
-        int value; // for the axis
-        int button;
-        std::initializer_list<int> want;
+        int button, axis, value; // -1: none
+        std::initializer_list<int> player1, player2, menus;
     };
     const control controls[] = {
-        {"at rest", -1, 0, -1, {}},
-        {"stick left", 0, FAR_LEFT, -1, {KEY_LEFT}},
-        {"stick right", 0, FAR_RIGHT, -1, {KEY_RIGHT}},
-        {"stick a little right", 0, 8000, -1, {}},
-        {"stick up", 1, FAR_LEFT, -1, {}},
-        {"stick down", 1, FAR_RIGHT, -1, {}},
-        {"button 1", -1, 0, 0, {KEY_UP}},
-        {"button 2", -1, 0, 1, {KEY_UP}},
-        {"button 3", -1, 0, 2, {KEY_UP}},
-        {"button 4", -1, 0, 3, {KEY_UP}},
-        {"button 5 (shoulder)", -1, 0, 4, {}},
-        {"button 7 (back)", -1, 0, 6, {KEY_ESC}},
-        {"button 8 (start)", -1, 0, 7, {KEY_ESC}},
-        {"button 9", -1, 0, 8, {}},
+        {"a", SDL_CONTROLLER_BUTTON_A, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
+        {"b", SDL_CONTROLLER_BUTTON_B, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
+        {"x", SDL_CONTROLLER_BUTTON_X, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
+        {"y", SDL_CONTROLLER_BUTTON_Y, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
+        {"back", SDL_CONTROLLER_BUTTON_BACK, -1, 0, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}},
+        {"start", SDL_CONTROLLER_BUTTON_START, -1, 0, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}},
+        {"dpleft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, {KEY_LEFT}, {KEY_A}, {}},
+        {"dpright", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1, 0, {KEY_RIGHT}, {KEY_D}, {}},
+        {"dpup", SDL_CONTROLLER_BUTTON_DPAD_UP, -1, 0, {}, {}, {KEY_UP}},
+        {"dpdown", SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 0, {}, {}, {KEY_DOWN}},
+        {"stick left", -1, SDL_CONTROLLER_AXIS_LEFTX, FULL_NEG, {KEY_LEFT}, {KEY_A}, {}},
+        {"stick right", -1, SDL_CONTROLLER_AXIS_LEFTX, FULL, {KEY_RIGHT}, {KEY_D}, {}},
+        {"stick up", -1, SDL_CONTROLLER_AXIS_LEFTY, FULL_NEG, {}, {}, {KEY_UP}},
+        {"stick down", -1, SDL_CONTROLLER_AXIS_LEFTY, FULL, {}, {}, {KEY_DOWN}},
+        {"left trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, FULL, {}, {}, {}},
+        {"right trigger", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, FULL, {}, {}, {}},
+        {"right stick", -1, SDL_CONTROLLER_AXIS_RIGHTX, FULL, {}, {}, {}},
+        {"left shoulder", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1, 0, {}, {}, {}},
+        {"right shoulder", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, -1, 0, {}, {}, {}},
+        {"guide", SDL_CONTROLLER_BUTTON_GUIDE, -1, 0, {}, {}, {}},
+        {"left stick click", SDL_CONTROLLER_BUTTON_LEFTSTICK, -1, 0, {}, {}, {}},
     };
-    for (bool two_sticks : {true, false})
-        for (const control &c : controls) {
-            SCOPED_TRACE(std::string(c.what) + (two_sticks ? ", two-stick pad" : ", simple pad"));
-            scripted_pad p = two_sticks ? two_stick_pad() : simple_pad();
-            if (c.axis >= 0) p.axes[size_t(c.axis)] = c.value;
-            if (c.button >= 0) p.buttons[size_t(c.button)] = 1;
-            start({p});
-            poll(false);
-            EXPECT_EQ(held(), keys(c.want));
+    vpad one, two;
+    for (const control &c : controls) {
+        SCOPED_TRACE(c.what);
+        for (int player : {1, 2}) {
+            vpad &p = player == 1 ? one : two;
+            EXPECT_EQ(pads_show(true), "");
+            if (c.button >= 0) p.button(c.button);
+            if (c.axis >= 0) p.axis(c.axis, c.value);
+            EXPECT_EQ(pads_show(true), keys(c.menus)) << "player " << player << " in the menus";
+            EXPECT_EQ(pads_show(false), keys(player == 1 ? c.player1 : c.player2))
+                << "player " << player << " in play";
+            if (c.button >= 0) p.button(c.button, false);
+            if (c.axis >= 0) p.axis(c.axis, 0);
+            EXPECT_EQ(pads_show(false), "");
         }
+    }
+
+    // Both triggers pulled and both shoulders pressed together, on both pads.
+    for (vpad *p : {&one, &two}) {
+        p->axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, FULL);
+        p->axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, FULL);
+        p->button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        p->button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    }
+    EXPECT_EQ(pads_show(false), "");
 }
 
-// The d-pad of a two-stick pad is its last stick; the stick that pairs the left trigger
-// with the right stick's x axis walks nobody, pressed or not.
-TEST_F(Gamepad, DpadWalksAndTriggersDoNot)
+// The stick counts as pushed beyond a quarter of its travel, on both of its axes.
+TEST_F(Gamepad, StickDeadZoneEdges)
 {
-    struct control {
-        int axis, value;
-        std::initializer_list<int> want;
+    struct edge {
+        int value;
+        std::initializer_list<int> play, menus; // the stick along x in play, along y in menus
     };
-    const control controls[] = {
-        {6, FAR_LEFT, {KEY_LEFT}}, {6, FAR_RIGHT, {KEY_RIGHT}}, {2, FAR_RIGHT, {}},
-        {3, FAR_LEFT, {}},         {5, FAR_RIGHT, {}},
+    const edge edges[] = {
+        {0, {}, {}},
+        {8192, {}, {}},
+        {8193, {KEY_RIGHT}, {KEY_DOWN}},
+        {-8192, {}, {}},
+        {-8193, {KEY_LEFT}, {KEY_UP}},
+        {FULL_NEG, {KEY_LEFT}, {KEY_UP}},
     };
-    for (const control &c : controls) {
-        SCOPED_TRACE("axis " + std::to_string(c.axis) + " at " + std::to_string(c.value));
-        scripted_pad p = two_stick_pad();
-        p.axes[size_t(c.axis)] = c.value;
-        start({p});
-        poll(false);
-        EXPECT_EQ(held(), keys(c.want));
+    vpad p;
+    for (const edge &e : edges) {
+        SCOPED_TRACE(e.value);
+        p.axis(SDL_CONTROLLER_AXIS_LEFTX, e.value);
+        EXPECT_EQ(pads_show(false), keys(e.play));
+        p.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        p.axis(SDL_CONTROLLER_AXIS_LEFTY, e.value);
+        EXPECT_EQ(pads_show(true), keys(e.menus));
+        p.axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
     }
 }
 
-TEST_F(Gamepad, PadTwoDrivesPlayerTwoAlongsidePadOne)
+// The first pad to arrive plays player 1, whichever it is.
+TEST_F(Gamepad, PadsPlayInTheOrderTheyArrive)
 {
-    scripted_pad one = two_stick_pad(), two = simple_pad();
-    one.axes[0] = FAR_RIGHT;
-    two.axes[0] = FAR_LEFT;
-    two.buttons[2] = 1;
-    start({one, two});
-    EXPECT_EQ(num_joysticks, 2);
-    poll(false);
-    EXPECT_EQ(held(), keys({KEY_RIGHT, KEY_A, KEY_W}));
-
-    pads[1].axes[0] = FAR_RIGHT;
-    pads[1].buttons[2] = 0;
-    pads[0].buttons[0] = 1;
-    poll(false);
-    EXPECT_EQ(held(), keys({KEY_RIGHT, KEY_UP, KEY_D}));
-
-    // Pad 2 does nothing in the menus, and its start button ends nothing.
-    pads[1].buttons[7] = 1;
-    pads[0] = two_stick_pad();
-    poll(true);
-    EXPECT_EQ(held(), keys({}));
+    for (bool walker_first : {true, false}) {
+        SCOPED_TRACE(walker_first ? "the walker first" : "the jumper first");
+        vpad first, second;
+        vpad &walker = walker_first ? first : second, &jumper = walker_first ? second : first;
+        // The pads arrive as SDL tells of them, however many calls apart.
+        walker.axis(SDL_CONTROLLER_AXIS_LEFTX, FULL);
+        jumper.button(SDL_CONTROLLER_BUTTON_Y);
+        jumper.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        EXPECT_EQ(pads_show(false),
+                  walker_first ? keys({KEY_RIGHT, KEY_A, KEY_W}) : keys({KEY_LEFT, KEY_UP, KEY_D}));
+        first.unplug();
+        second.unplug();
+        EXPECT_EQ(pads_show(false), "");
+    }
+    // One arrives, is read, then the other.
+    vpad jumper;
+    jumper.button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pads_show(false), keys({KEY_UP}));
+    vpad walker;
+    walker.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(pads_show(false), keys({KEY_UP, KEY_D}));
 }
 
-// Menus: up and down move, a face button is Enter, but only once every face button has
-// been let go since play ended (a jump held into the game-over screen does not leave it).
-TEST_F(Gamepad, MenusTakeUpDownAndAFreshPressAsEnter)
+// Unplugging one pad lets go of what it held at once and stops only that pad; a pad
+// plugged in later takes the free place, and a third pad waits for none.
+TEST_F(Gamepad, UnpluggedPadStopsAloneAndItsPlaceIsTakenAgain)
 {
-    start({two_stick_pad()});
-    pads[0].axes[1] = FAR_LEFT;
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_UP}));
-    pads[0].axes[1] = FAR_RIGHT;
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_DOWN}));
-    pads[0].axes[1] = REST;
-    pads[0].axes[7] = FAR_LEFT; // the d-pad up
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_UP}));
-    pads[0].axes[7] = REST;
+    for (int gone : {0, 1}) {
+        SCOPED_TRACE("player " + std::to_string(gone + 1) + "'s pad unplugged");
+        vpad one, two;
+        one.button(SDL_CONTROLLER_BUTTON_A);
+        one.axis(SDL_CONTROLLER_AXIS_LEFTX, FULL);
+        two.axis(SDL_CONTROLLER_AXIS_LEFTX, FULL);
+        EXPECT_EQ(pads_show(false), keys({KEY_RIGHT, KEY_UP, KEY_D}));
 
-    pads[0].buttons[0] = 1;
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_ENTER}));
+        (gone == 0 ? one : two).unplug();
+        EXPECT_EQ(pads_show(false), gone == 0 ? keys({KEY_D}) : keys({KEY_RIGHT, KEY_UP}));
+        EXPECT_EQ(pads_show(false), gone == 0 ? keys({KEY_D}) : keys({KEY_RIGHT, KEY_UP}));
 
-    // Into play holding the button: a jump, not Enter; into the game-over screen still
-    // holding it: nothing, until it is let go and pressed again.
-    poll(false);
-    EXPECT_EQ(held(), keys({KEY_UP}));
-    poll(true);
-    EXPECT_EQ(held(), keys({}));
-    poll(true);
-    EXPECT_EQ(held(), keys({}));
-    pads[0].buttons[0] = 0;
-    poll(true);
-    EXPECT_EQ(held(), keys({}));
-    pads[0].buttons[3] = 1;
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_ENTER}));
+        vpad back;
+        back.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        EXPECT_EQ(pads_show(false),
+                  gone == 0 ? keys({KEY_LEFT, KEY_D}) : keys({KEY_RIGHT, KEY_UP, KEY_A}));
 
-    // Start or back is Escape in the menus too (the game reads Escape only in play).
-    pads[0].buttons[3] = 0;
-    pads[0].buttons[7] = 1;
-    poll(true);
-    EXPECT_EQ(held(), keys({KEY_ESC}));
+        vpad third; // both places taken: it plays nobody
+        third.button(SDL_CONTROLLER_BUTTON_START);
+        third.axis(SDL_CONTROLLER_AXIS_LEFTX, FULL_NEG);
+        EXPECT_EQ(pads_show(false),
+                  gone == 0 ? keys({KEY_LEFT, KEY_D}) : keys({KEY_RIGHT, KEY_UP, KEY_A}));
+    }
 }
 
-// Unplugged, the Linux driver goes on reporting what the pad last held (its reads fail and
-// the state stays); the pad's device file goes away, and the game must then drop the pad.
-// Plugged in again, it is read again. The device files are looked at twice a second.
-TEST_F(Gamepad, UnpluggedPadHoldsNothingAndIsReadAgainWhenBack)
+// Menus: a face button is Enter only once the pad's face buttons were all let go since
+// play ended (a jump held into the game-over screen does not leave it), pad by pad.
+TEST_F(Gamepad, MenusTakeAFreshFacePressAsEnter)
 {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("hoplark-pads-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const fs::path node = dir / "js0";
-    fclose(fopen(node.c_str(), "w"));
-    pad_watch(dir.c_str());
+    vpad one, two;
+    EXPECT_EQ(pads_show(true), "");
+    one.button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pads_show(true), keys({KEY_ENTER}));
+    EXPECT_EQ(pads_show(false), keys({KEY_UP})); // into play holding it: a jump
 
-    scripted_pad p = simple_pad();
-    p.axes[0] = FAR_RIGHT;
-    start({p});
-    poll(false);
-    ASSERT_EQ(held(), keys({KEY_RIGHT}));
+    two.button(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(pads_show(false), keys({KEY_UP, KEY_W}));
+    EXPECT_EQ(pads_show(true), ""); // into the game-over screen holding both
+    one.button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(pads_show(true), "");
+    one.button(SDL_CONTROLLER_BUTTON_X);
+    EXPECT_EQ(pads_show(true), keys({KEY_ENTER})); // pad 1 pressed afresh; pad 2 still held
+    one.button(SDL_CONTROLLER_BUTTON_X, false);
+    EXPECT_EQ(pads_show(true), "");
 
-    // until_held: polls until the pads hold want, for at most 5 s.
-    auto until_held = [&](const std::string &want) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
-            poll(false);
-            if (held() == want) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+    // A pad that arrives with a face button held.
+    two.unplug();
+    vpad late;
+    late.button(SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(pads_show(true), "");
+    late.button(SDL_CONTROLLER_BUTTON_Y, false);
+    EXPECT_EQ(pads_show(true), "");
+    late.button(SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_EQ(pads_show(true), keys({KEY_ENTER}));
+}
+
+// A pad numbered as PlayStation pads are under some kernel drivers (the triggers also as
+// buttons 6 and 7, where other pads have back and start), with its mapping given to SDL for
+// its GUID, plays as SDL's own mapping of the default pad does, control for control.
+TEST_F(Gamepad, PlayStationMappingPlaysLikeTheDefault)
+{
+    vpad ps(13, 6, 1, 0x054c, 0x09cc); // Sony's USB ids, as a real pad has them
+    char guid[64];
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(ps.j), guid, sizeof guid);
+    const std::string mapping =
+        std::string(guid) +
+        ",test pad PlayStation layout,a:b0,b:b1,y:b2,x:b3,leftshoulder:b4,rightshoulder:b5,"
+        "lefttrigger:a2,righttrigger:a5,back:b8,start:b9,guide:b10,leftstick:b11,"
+        "rightstick:b12,leftx:a0,lefty:a1,rightx:a3,righty:a4,dpup:h0.1,dpright:h0.2,"
+        "dpdown:h0.4,dpleft:h0.8,platform:Linux,";
+    ASSERT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
+    EXPECT_EQ(pads_show(false), "");
+
+    struct pair {
+        const char *what;
+        int ps_button, ps_axis, ps_hat; // on the PlayStation pad (-1: none)
+        int button, axis;               // the same control on the default pad
     };
-    plugged = false;
-    fs::remove(node);
-    EXPECT_TRUE(until_held(keys({}))) << "the unplugged pad still holds " << held();
-    EXPECT_EQ(num_joysticks, 0);
+    const pair pairs[] = {
+        {"cross", 0, -1, -1, SDL_CONTROLLER_BUTTON_A, -1},
+        {"square", 3, -1, -1, SDL_CONTROLLER_BUTTON_X, -1},
+        {"share", 8, -1, -1, SDL_CONTROLLER_BUTTON_BACK, -1},
+        {"options", 9, -1, -1, SDL_CONTROLLER_BUTTON_START, -1},
+        {"L2 as a button", 6, -1, -1, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, -1},
+        {"R2 as a button", 7, -1, -1, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, -1},
+        {"L2 pulled", -1, 2, -1, -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT},
+        {"R1", 5, -1, -1, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, -1},
+        {"hat left", -1, -1, SDL_HAT_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1},
+        {"stick right", -1, 0, -1, -1, SDL_CONTROLLER_AXIS_LEFTX},
+    };
+    std::vector<std::string> ps_keys, usual_keys;
+    for (const pair &p : pairs) {
+        if (p.ps_button >= 0) ps.button(p.ps_button);
+        if (p.ps_axis >= 0) ps.axis(p.ps_axis, FULL);
+        if (p.ps_hat >= 0) ps.hat(Uint8(p.ps_hat));
+        ps_keys.push_back(std::string(p.what) + ": " + pads_show(false));
+        if (p.ps_button >= 0) ps.button(p.ps_button, false);
+        if (p.ps_axis >= 0) ps.axis(p.ps_axis, 0);
+        if (p.ps_hat >= 0) ps.hat(SDL_HAT_CENTERED);
+    }
+    ps.unplug();
+    vpad def;
+    for (const pair &p : pairs) {
+        if (p.button >= 0) def.button(p.button);
+        if (p.axis >= 0) def.axis(p.axis, FULL);
+        usual_keys.push_back(std::string(p.what) + ": " + pads_show(false));
+        if (p.button >= 0) def.button(p.button, false);
+        if (p.axis >= 0) def.axis(p.axis, 0);
+    }
+    EXPECT_EQ(ps_keys, usual_keys);
+    // And they do something: the face buttons jump, options ends the match, and so on.
+    EXPECT_EQ(usual_keys[0], "cross: " + keys({KEY_UP}));
+    EXPECT_EQ(usual_keys[3], "options: " + keys({KEY_ESC}));
+    EXPECT_EQ(usual_keys[8], "hat left: " + keys({KEY_LEFT}));
+}
 
-    plugged = true;
-    fclose(fopen(node.c_str(), "w"));
-    EXPECT_TRUE(until_held(keys({KEY_RIGHT}))) << "the pad plugged in again is not read";
+// Only the thread that started the pads reads them; the timer thread's reads of the keys
+// see what the main thread published last.
+TEST_F(Gamepad, OtherThreadsOnlyReadWhatWasPublished)
+{
+    vpad p;
+    EXPECT_EQ(pads_show(false), "");
+    p.button(SDL_CONTROLLER_BUTTON_A);
+    std::thread([] { pad_poll(); }).join();
+    EXPECT_EQ(held(), "");
+    pad_poll();
+    EXPECT_EQ(held(), keys({KEY_UP}));
+}
 
-    fs::remove_all(dir);
-    pad_watch("/dev/input");
+// Pad scripts: the events of a good one, and the line and reason of each kind of bad line.
+TEST(PadScript, ReadsEventsAndNamesTheBadLine)
+{
+    std::vector<pad_event> ev;
+    std::string why;
+    ASSERT_TRUE(pad_script_parse("# two pads\n"
+                                 "0.5 attach 0\n"
+                                 "\n"
+                                 "1 attach 3   # the fourth\n"
+                                 "1.25 down 0 dpleft\n"
+                                 "2 axis 3 lefttrigger -32768\n"
+                                 "2 up 0 dpleft\n"
+                                 "3 detach 0\n",
+                                 ev, why))
+        << why;
+    ASSERT_EQ(ev.size(), 6u);
+    EXPECT_EQ(ev[0].what, pad_event::ATTACH);
+    EXPECT_EQ(ev[0].t, 0.5);
+    EXPECT_EQ(ev[1].pad, 3);
+    EXPECT_EQ(ev[1].line, 4);
+    EXPECT_EQ(ev[2].what, pad_event::DOWN);
+    EXPECT_EQ(ev[2].control, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(ev[3].control, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    EXPECT_EQ(ev[3].value, -32768);
+    EXPECT_EQ(ev[5].what, pad_event::DETACH);
+
+    const struct {
+        const char *line, *why;
+    } bad[] = {
+        {"x attach 0", "the time must be a number of seconds, not \"x\""},
+        {"-1 attach 0", "the time must be a number of seconds, not \"-1\""},
+        {"0.5 attach 0", "the time 0.5 is earlier than the line before"},
+        {"2 press 0 a", "unknown event \"press\" (attach, detach, down, up or axis)"},
+        {"2 attach 4", "the pad must be 0 to 3, not \"4\""},
+        {"2 attach", "\"attach\" needs a pad"},
+        {"2 attach 0", "pad 0 is attached already"},
+        {"2 down 1 a", "pad 1 is not attached"},
+        {"2 down 0", "\"down\" needs a pad and a button"},
+        {"2 down 0 A", "unknown button \"A\""},
+        {"2 up 0 lefttrigger", "unknown button \"lefttrigger\""},
+        {"2 axis 0 +leftx 5", "unknown axis \"+leftx\""},
+        {"2 axis 0 leftx", "\"axis\" needs a pad, an axis and a value"},
+        {"2 axis 0 leftx 32768", "the axis value must be -32768 to 32767, not \"32768\""},
+        {"2 axis 0 leftx 0.5", "the axis value must be -32768 to 32767, not \"0.5\""},
+        {"2 detach 0 now", "unexpected \"now\" after the event"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.line);
+        ev.clear();
+        EXPECT_FALSE(pad_script_parse(std::string("1 attach 0\n# a comment\n") + b.line, ev, why));
+        EXPECT_EQ(why, std::string("line 3: ") + b.why);
+    }
 }
 
 } // namespace

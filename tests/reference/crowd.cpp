@@ -3,32 +3,19 @@
 
 #include <vector>
 
-// One step of the walk tick for one live enemy, on plain integers.
-static void walk_step(s32 &x, s32 &y, flag &left)
-{
-    if (y == GROUND_Y) {
-        if (left == 0) ++x;
-        if (left == 1) --x;
-        if (x > 608) left = 1;
-        if (x < 0) left = 0;
-    } else {
-        ++y;
-    }
-}
-
-// k steps of the walk tick. Once on the screen an enemy paces a cycle of 1220 steps
-// (610 each way), which is skipped over whole.
+// k steps of the walk tick (enemy_step, on plain integers). Once on the screen an enemy
+// paces a cycle of WALK_CYCLE steps, which is skipped over whole.
 static void walk(s32 &x, s32 &y, flag &left, int64_t k)
 {
     while (k > 0 && y != GROUND_Y) {
-        walk_step(x, y, left);
+        enemy_step(x, y, left);
         k--;
     }
-    while (k > 0 && (x < -1 || x > 609)) {
-        walk_step(x, y, left);
+    while (k > 0 && (x < WALK_LEFT_EDGE - 1 || x > WALK_RIGHT_EDGE + 1)) {
+        enemy_step(x, y, left);
         k--;
     }
-    for (k %= 1220; k > 0; k--) walk_step(x, y, left);
+    for (k %= WALK_CYCLE; k > 0; k--) enemy_step(x, y, left);
 }
 
 void ref_crowd(s32 n, uint32_t seed)

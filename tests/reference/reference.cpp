@@ -38,6 +38,8 @@ void ref_kolizje_fenlo()
 
 // ---- walk tick ----
 
+// Every live enemy 1 ... ktory makes the game's own step (enemy_step, rules.h), in increasing
+// number, with no index to keep; then both passes.
 void ref_go_zepka()
 {
     ++klatka_g;
@@ -46,14 +48,7 @@ void ref_go_zepka()
     const s32 n = ktory;
     for (s32 i = 1; i <= n; i++) {
         if (zep_zyje[i] == 0) continue;
-        if (zep_y[i] == GROUND_Y) {
-            if (zep_lewo[i] == 0) ++zep_x[i];
-            if (zep_lewo[i] == 1) --zep_x[i];
-            if (zep_x[i] > 608) zep_lewo[i] = 1;
-            if (zep_x[i] < 0) zep_lewo[i] = 0;
-        } else {
-            ++zep_y[i];
-        }
+        enemy_step(zep_x[i], zep_y[i], zep_lewo[i]);
     }
 
     ref_kolizje_tavek();

@@ -147,7 +147,7 @@ void check_pass(int player)
     }
 
     const s32 x = player == 1 ? tav_x : fen_x;
-    if (x < 0 || x > 608) fault(w, player, "its character is at x = " + std::to_string(x));
+    if (x < 0 || x > X_MAX) fault(w, player, "its character is at x = " + std::to_string(x));
 
     const s32 n = ktory;
     if (n < 0 || n > zep_ile) {
@@ -218,7 +218,7 @@ int run_invariants(int n, uint32_t seed, int64_t only)
 {
     pass_watch w;
     watching = &w;
-    collision_pass_watch = check_pass;
+    vclock::set_pass_hook(check_pass);
     std::mt19937 g(seed);
     uint64_t passes = 0;
     int ends[5] = {}, bursts = 0, two_player = 0;
@@ -244,7 +244,7 @@ int run_invariants(int n, uint32_t seed, int64_t only)
         two_player += m.players == 2;
         if (only >= 0) break;
     }
-    collision_pass_watch = nullptr;
+    vclock::set_pass_hook(nullptr);
     const int played = only >= 0 ? 1 : n;
     std::printf("invariants: %d matches (%d in the clock's burst mode, %d two-player), %" PRIu64
                 " collision passes checked, no fault (ends: escape %d, death %d, coins %d, "
@@ -345,9 +345,9 @@ int run_fullpool()
         if (!fault.empty()) f.stop = true;
     };
     watching = &w;
-    collision_pass_watch = check_pass;
+    vclock::set_pass_hook(check_pass);
     sim_result r = sim_run(o);
-    collision_pass_watch = nullptr;
+    vclock::set_pass_hook(nullptr);
     const uint64_t idle_calls = vclock::calls(zep_dodaj) - calls_at_full;
     if (fault.empty() && !w.fault.empty()) fault = w.fault;
     if (fault.empty() && full_at < 0)

@@ -20,6 +20,15 @@ if [[ -z "$dir" || -z "${HOPLARK_TEST_DISPLAY:-}" ]]; then
 fi
 export HOPLARK_BIN="$dir/hoplark"
 source "${HOPLARK_E2E_LIB:?}" || exit 1
+source "$(dirname "${HOPLARK_E2E_LIB}")/session_bus.sh"
+trap 'bus_stop; cleanup' EXIT
+
+# A session bus with a screen saver service, as on a player's desktop: the game's idle
+# inhibitor and SDL's own connection to the bus run under the sanitizer too. (With no bus
+# at all, libdbus tries to launch one for SDL and leaks a buffer of its own when it can't.)
+bus_start
+saver_start "$WORK/saver-calls"
+export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
 
 if [[ "$kind" == thread ]]; then
     export TSAN_OPTIONS="halt_on_error=0 exitcode=66 log_path=$WORK/report"
@@ -99,4 +108,8 @@ wait "$GAME_PID" && status=0 || status=$?
 GAME_PID=""
 if reports; then fail "$kind sanitizer reported faults in $matches matches"; fi
 [[ "$status" == 0 ]] || fail "the game left with status $status after Exit"
+inhibits="$(grep -c '^Inhibit' "$WORK/saver-calls" || true)"
+uninhibits="$(grep -c '^UnInhibit' "$WORK/saver-calls" || true)"
+((inhibits > 0 && inhibits == uninhibits)) ||
+    fail "the screen saver service got $inhibits Inhibit and $uninhibits UnInhibit calls"
 echo "$matches matches in $((SECONDS - start)) s under the $kind sanitizer: no report, Exit status 0"

@@ -22,9 +22,9 @@ inline void fresh_apart(int player_count)
 {
     fresh_match(player_count);
     tav_x = 100;
-    tav_y = 385;
+    tav_y = GROUND_Y;
     fen_x = 400;
-    fen_y = 385;
+    fen_y = GROUND_Y;
 }
 
 // A pixel of a bitmap by its colour components.

@@ -1,4 +1,4 @@
-// The asset archive as the game loads it: the 29 objects in their fixed order, their
+// The asset archive as the game loads it: the objects in their fixed order, their
 // names, types and formats, the transparency rules of the pictures, the tunes' timing,
 // and the checks that refuse a damaged archive or a damaged executable.
 #include "archive.h"
@@ -168,6 +168,8 @@ TEST(Archive, ObjectsInOrderWithNamesTypesAndPictureRules)
         ASSERT_NE(data[i].type, DAT_END);
         EXPECT_STREQ(get_datafile_property(&data[i], DAT_NAME), o.name);
         ASSERT_EQ(data[i].type, o.type);
+        // The game's sound plays objects 0 ... OBJ_SAMPLES - 1, and they are the samples.
+        EXPECT_EQ(i < OBJ_SAMPLES, o.type == DAT_SAMPLE);
         if (o.type != DAT_BITMAP) continue;
         BITMAP *b = static_cast<BITMAP *>(data[i].dat);
         ASSERT_EQ(b->w, o.w);

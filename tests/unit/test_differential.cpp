@@ -233,7 +233,7 @@ class Differential : public ::testing::Test
 TEST_F(Differential, PackedCrowdsStepByStep)
 {
     for (int scenario = 0; scenario < 1500; scenario++) {
-        const s32 n = chance(30) ? pick(1, 63) : pick(64, 400);
+        const s32 n = chance(30) ? pick(1, CROWD_INDEX_FROM - 1) : pick(CROWD_INDEX_FROM, 400);
         const s32 limit = n + 40; // some waiting enemies, for activations
         const s32 cx = pick(-20, 630), cy = chance(50) ? GROUND_Y : pick(-20, 400);
         vclock::reset();
@@ -329,7 +329,9 @@ TEST_F(WholeMatches, DrivenToTheFullPool)
 TEST_F(WholeMatches, WalkersAtEveryEdge)
 {
     std::vector<s32> xs;
-    for (s32 edge : {-1032, -128, -31, -32, 0, 608, 639, 640, 767, 1640})
+    for (s32 edge : {WALK_IN_LEFT_LO, CROWD_WIN_LO, WALK_IN_LEFT_HI + 1, WALK_IN_LEFT_HI,
+                     WALK_LEFT_EDGE, WALK_RIGHT_EDGE, WALK_IN_RIGHT_LO - 1, WALK_IN_RIGHT_LO,
+                     CROWD_WIN_HI - 1, WALK_IN_RIGHT_HI})
         for (s32 d = -2; d <= 2; d++) xs.push_back(edge + d);
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());

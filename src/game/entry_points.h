@@ -1,0 +1,61 @@
+// entry_points.h: the entry points of the game's subsystems, file by file: the timer
+// callbacks, the match's steps, the menus and the frame. The callbacks' own comments say
+// who calls them, how often and on which thread.
+#pragma once
+
+#include "state.h"
+
+// ---- timers.cpp ---------------------------------------------------------------------------
+
+void czas_dodaj();           // time tick
+void timers_control_start(); // installs the control tick, as the menu starts a match
+void timers_play_start();    // installs the seven play-start timers in their order
+void timers_play_end();      // removes the six end-of-play timers, control tick first
+
+// ---- players.cpp --------------------------------------------------------------------------
+
+void tavek_go(); // player control tick
+void tav_jump(); // player 1 jump tick
+void fen_jump(); // player 2 jump tick
+s32 jump_period(s32 phase);
+
+// ---- enemies.cpp --------------------------------------------------------------------------
+
+void zep_layout();   // pool layout, a step of the match reset
+void zep_dodaj();    // activation tick
+void go_zepka();     // walk tick
+void spawn_retime(); // frame step 13
+// The index of live enemies by place, kept by the walk tick: crowd_index.h.
+
+// ---- collisions.cpp -----------------------------------------------------------------------
+
+void kolizje_tavek();
+void kolizje_fenlo();
+
+// ---- crowd.cpp ----------------------------------------------------------------------------
+
+void draw_enemies(); // frame step 15: every live enemy into buffer
+
+// ---- scene.cpp ----------------------------------------------------------------------------
+
+void chmur_layout(); // cloud layout, a step of the match reset
+void chmur1_go();
+void chmur2_go();
+void chmur3_go();
+void pokaztekst_tim(); // popup fade tick
+void play_frame();     // one frame of play, steps 1-23
+void compose_background();
+
+// ---- menus.cpp ----------------------------------------------------------------------------
+
+enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
+menu_result menu_pass();   // one pass of the menu loop; Exit or a close request end it
+bool menu_enter(s32 item); // the Enter action of an item; false for Exit
+void game_over_pass();     // one pass of the game-over screen
+
+// ---- match.cpp: the steps of a match, shared by the game and the simulator -----------------
+
+bool match_begin();    // popups, reset, layouts, "go"; false: out of memory
+void play_start();     // timers, tune, entry phases, first enemy
+bool play_continues(); // the play loop's test
+void play_end();       // tunes and timer removal

@@ -1,0 +1,42 @@
+// match.cpp: the steps of one match around the menu and the play loop. The game's main
+// loop and the simulator both run a match through these functions, on the main thread.
+#include "platform.h"
+#include "game.h"
+
+// Top of every match: popup bitmaps, match reset, cloud and pool layouts, "go".
+// Returns false when the popup bitmaps cannot be created.
+bool match_begin()
+{
+    if (!popups_create()) return false;
+    match_reset();
+    chmur_layout();
+    zep_layout();
+    sys_play_sample(OBJ_GO);
+    return true;
+}
+
+// Play start, right after the menu loop ended with a game mode chosen.
+void play_start()
+{
+    timers_play_start();
+    sys_play_midi(OBJ_TUNE, true);
+    skocz_y = ENTRY_PHASE_1;
+    gora = 1;
+    skocz_y_fen = ENTRY_PHASE_2;
+    gora_fen = 1;
+    zep_dodaj();
+}
+
+// The play loop's test, made before every frame.
+bool play_continues()
+{
+    return !sys_key(KEY_ESC) && tav_zyje != 0 && fen_zyje != 0;
+}
+
+// End of play: the game tune stops, the closing tune starts, the six timers go.
+void play_end()
+{
+    sys_stop_midi();
+    sys_play_midi(OBJ_END, false);
+    timers_play_end();
+}

@@ -1,0 +1,44 @@
+// platform.h: the platform interface, the one seam between the game and the machine.
+//
+// Everything the game sources need from the machine while play runs goes through these
+// functions: timers, the key state, samples, tunes, rests and the copy of a finished
+// frame to the display. The game executable binds them to Allegro (platform_allegro.cpp);
+// the simulator and the tests bind them to a virtual clock (sim/platform_virtual.cpp).
+// The same game sources are compiled against both.
+#pragma once
+
+#include <cstdint>
+
+using timer_proc = void (*)();
+
+// Installs proc with a period in timer units (1193181 per second), or, if it is already
+// installed, changes only its period, retroactively. Callable from any thread.
+void sys_install_int(timer_proc proc, long period);
+// Stops proc; a callback may remove itself (its current call finishes).
+void sys_remove_int(timer_proc proc);
+// Non-zero while the key (an Allegro KEY_* number) is held.
+int sys_key(int k);
+// Plays archive sample k at full volume, centre, normal pitch, no loop (on the real
+// machine, not again within 40 ms of its last start: see sound.cpp).
+void sys_play_sample(int k);
+// Starts archive tune k (looping or not); stops the tune.
+void sys_play_midi(int k, bool loop);
+void sys_stop_midi();
+// Waits ms milliseconds (the virtual clock advances instead).
+void sys_rest(int ms);
+// Copies the finished frame in buffer to the display.
+void sys_present();
+// Called by every collision pass that got past its opening test, at its end, with the
+// pass's player (1 or 2), on the thread of the pass. The game's machine does nothing; the
+// virtual machine hands it to the checks that watch every pass (vclock::set_pass_hook).
+void sys_collision_pass_done(int player);
+// Whether the player closed the game's window from the desktop (its close button); the
+// game then ends as Exit ends it. Any thread.
+bool sys_close_requested();
+
+// Options screen. Switches the display to full screen or back to a window; returns
+// whether the requested mode is now in force (on failure the previous mode is back).
+bool sys_set_fullscreen(bool on);
+// Removes the sound system, or installs it again with the fallback chain; returns
+// whether the sound system is installed afterwards.
+bool sys_set_sound(bool on);

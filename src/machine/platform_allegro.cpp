@@ -1,0 +1,78 @@
+// platform_allegro.cpp: the seam bound to the real machine through Allegro. Timer callbacks
+// run on Allegro's timer thread; everything else here is called on the main thread,
+// except sys_install_int, sys_remove_int, sys_key and sys_play_sample, which the
+// callbacks call too.
+#include "platform.h"
+#include "desktop.h"
+#include "display.h"
+#include "frame_limit.h"
+#include "game.h"
+#include "gamepad.h"
+#include "sound.h"
+
+void sys_install_int(timer_proc proc, long period)
+{
+    install_int_ex(proc, period);
+}
+void sys_remove_int(timer_proc proc)
+{
+    remove_int(proc);
+}
+// The pads are read afresh before every read of the keys on the main thread, so that a
+// pad's tap is seen exactly as the same key's would be.
+int sys_key(int k)
+{
+    pad_poll();
+    return key[k] || pad_key(k);
+}
+
+void sys_play_sample(int k)
+{
+    sound_play(k);
+}
+
+void sys_play_midi(int k, bool loop)
+{
+    play_midi(static_cast<MIDI *>(data[k].dat), loop ? -1 : 0);
+}
+
+void sys_stop_midi()
+{
+    stop_midi();
+}
+// A close request cuts a rest short, so that the loops see it on their next pass.
+void sys_rest(int ms)
+{
+    for (int left = ms; left > 0 && !desktop_close_requested(); left -= 10)
+        rest(left < 10 ? left : 10);
+}
+// Nothing watches the collision passes in the game.
+void sys_collision_pass_done(int) {}
+bool sys_close_requested()
+{
+    return desktop_close_requested();
+}
+// Every loop presents each pass, so the frame limit rests here.
+void sys_present()
+{
+    display_present(buffer);
+    frame_limit_wait();
+}
+
+// A failed mode switch leaves Allegro with no screen at all; display.cpp sets the mode that
+// was in force again at once (the memory bitmaps survive), or ends the program.
+bool sys_set_fullscreen(bool on)
+{
+    return display_set_fullscreen(on);
+}
+
+// The options screen runs on the main thread while only the cloud and popup ticks are
+// installed, and those play no sample, so removing the sound cannot meet a play_sample.
+bool sys_set_sound(bool on)
+{
+    if (!on) {
+        sound_stop();
+        return false;
+    }
+    return sound_start();
+}

@@ -1,0 +1,96 @@
+// sound.cpp: the sound system of the game executable, with its fallback chain.
+//
+// Music is played by Allegro's software synthesiser from the patch set that the build
+// makes (patches.dat), found beside the executable or in the installed data folder.
+// Allegro's automatic MIDI choice is never used: on Debian it picks a raw-MIDI driver
+// that goes silent. Effects go through ALSA with small buffers for low latency.
+#include "sound.h"
+#include "game.h"
+
+#include <alsa/asoundlib.h>
+#include <allegro.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+// The mix's headroom. Allegro plays a centred voice at half its level on each side and the
+// effects are made at -1 dBFS, so three effects at once went past full scale, and the
+// synthesiser's tune at full volume added as much again. With the effects at 160 of 255 and
+// the tune at half MIDI volume on top of that, busy two-player matches measured -2.4 to
+// -5.4 dBFS at their loudest, and an effect's level stays some 13 dB over the tune's.
+static constexpr int digital_volume = 160;
+static constexpr int music_volume = 128;
+
+// An effect started again within this time of its last start is not started: the same
+// sample twice in step adds up to twice its level (two players jumping in the same tick,
+// several stomps in one collision pass, or a dead second player, whose "die" restarts every
+// 5 ms until the match ends), and sounds no different from once.
+static constexpr auto restart_gap = std::chrono::milliseconds(40);
+
+static std::string patch_set_path()
+{
+    char exe[1024];
+    get_executable_name(exe, sizeof exe);
+    std::string dir(exe);
+    std::string::size_type slash = dir.rfind('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+    for (const char *rel : {"/patches.dat", "/../share/games/hoplark/patches.dat"}) {
+        std::string p = dir + rel;
+        if (access(p.c_str(), R_OK) == 0) return p;
+    }
+    return std::string();
+}
+
+// Called by the ALSA library, on the thread that opens or plays the device, for each of
+// its own error reports. Without a sound card it reports a few dozen configuration errors
+// on every open; the game says in one line of its own what it means for the player.
+static void alsa_report_nothing(const char *, int, const char *, int, const char *, ...) {}
+
+bool sound_start()
+{
+    // Allegro's ALSA module uses the library loaded in this process, so this also
+    // reaches the module's opens.
+    snd_lib_error_set_handler(alsa_report_nothing);
+
+    static std::string config; // Allegro keeps reading the override text later
+    config = "[sound]\nalsa_fragsize = 512\nalsa_numfrags = 3\n";
+    std::string patches = patch_set_path();
+    if (!patches.empty()) config += "patches = " + patches + "\n";
+    override_config_data(config.data(), int(config.size()));
+
+    const bool ok = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, nullptr) == 0 ||
+                    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0 ||
+                    install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
+    if (ok) set_volume(digital_volume, music_volume);
+    // One line for the player when something is missing; Allegro itself prints nothing.
+    if (!ok || digi_card == DIGI_NONE)
+        fprintf(stderr, "hoplark: no sound device could be opened; playing without sound\n");
+    else if (midi_card == MIDI_NONE)
+        fprintf(stderr, "hoplark: %s; playing sound effects without music\n",
+                patches.empty() ? "the music's instruments (patches.dat) were not found"
+                                : "the music could not be started");
+    return ok;
+}
+
+void sound_play(int k)
+{
+    using clock = std::chrono::steady_clock;
+    static std::atomic<clock::rep> last_start[OBJ_SAMPLES];
+    if (k < 0 || k >= OBJ_SAMPLES) return; // not a sample
+    const clock::rep now = clock::now().time_since_epoch().count();
+    clock::rep last = last_start[k].load(std::memory_order_relaxed);
+    const clock::rep gap = std::chrono::duration_cast<clock::duration>(restart_gap).count();
+    if (last != 0 && now - last < gap) return;
+    // Two threads starting the same effect at once: only the one that records its start
+    // plays it.
+    if (!last_start[k].compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+    play_sample(static_cast<SAMPLE *>(data[k].dat), 255, 128, 1000, 0);
+}
+
+void sound_stop()
+{
+    remove_sound();
+}

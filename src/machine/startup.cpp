@@ -1,0 +1,204 @@
+// startup.cpp: the game executable's start-up, before the first match.
+#include "startup.h"
+
+#include "archive.h"
+#include "desktop.h"
+#include "display.h"
+#include "frame_limit.h"
+#include "game.h"
+#include "gamepad.h"
+#include "idle_inhibit.h"
+#include "sound.h"
+
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+void game_fail(const std::string &what)
+{
+    fprintf(stderr, "hoplark: %s\n", what.c_str());
+    exit(1);
+}
+
+// Allegro answers the polite stop signals by shutting itself down inside the signal
+// handler, which waits forever (or aborts) when the signal lands while the main thread
+// holds one of Allegro's locks, drawing to the window say; the game would then hang
+// instead of stopping. It keeps no files open and leaves nothing to save, so these signals
+// keep their ordinary meaning: the game ends at once, the X server closes its window and
+// the sound device is released with the process. Only one thing is said first: a match
+// that holds off the desktop's idle gives it back, which cannot be done from a signal
+// handler. So the signals are held back in every thread (they are blocked before Allegro
+// starts its threads, and every later thread inherits that), and one small thread of
+// their own takes them with sigwait.
+static sigset_t stop_signals()
+{
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : {SIGTERM, SIGINT, SIGQUIT}) sigaddset(&s, sig);
+    return s;
+}
+
+// The stop signals' thread, started by stop_signals_watch and waiting until one of them
+// comes: the desktop's idle is given back (half a second at most), and then the signal's
+// ordinary action ends the process, with the status of a death by that signal.
+static void *stop_signal_thread(void *)
+{
+    const sigset_t s = stop_signals();
+    int sig = 0;
+    while (sigwait(&s, &sig) != 0) {
+    }
+    idle_inhibit_release_before_exit(500);
+    signal(sig, SIG_DFL);
+    raise(sig); // pending in this thread until unblocked here
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+    _exit(128 + sig); // not reached
+}
+
+// Once Allegro is up: the signals' ordinary action in place of Allegro's handlers, still
+// blocked in this thread and so in every thread started from here on, and their thread.
+// Without a thread they are simply unblocked here and end the game as before.
+static void stop_signals_watch()
+{
+    for (int sig : {SIGTERM, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
+    pthread_t t;
+    if (pthread_create(&t, nullptr, stop_signal_thread, nullptr) == 0) {
+        pthread_detach(t);
+        return;
+    }
+    const sigset_t s = stop_signals();
+    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
+}
+
+static const char usage_text[] =
+    "usage: hoplark [--scale N] [--max-fps N] [--help] [--version]\n"
+    "  --scale N     draw each game pixel as an N x N block, N = 1 ... 8 (default: the\n"
+    "                largest that fits the desktop; 1 is a 640 x 480 window)\n"
+    "  --max-fps N   draw at most N frames a second, N = 10 ... 1000, resting in between\n"
+    "                to spare the processor (default: as many as the machine can)\n"
+    "  --help        print this and exit\n"
+    "  --version     print the version and exit\n";
+
+[[noreturn]] static void usage_error(const std::string &why)
+{
+    fprintf(stderr, "hoplark: %s\n%s", why.c_str(), usage_text);
+    exit(2);
+}
+
+void game_quit()
+{
+    // Every callback goes before the sound, so that none is inside play_sample when the
+    // sound system goes.
+    remove_timer();
+    sound_stop();
+    unload_datafile(data);
+    data = nullptr;
+    clear_keybuf();
+    exit(0);
+}
+
+// Prints the help or the version and ends the program: status 0, or 1 with the reason on
+// stderr when stdout cannot take it (a full disk, a closed descriptor).
+[[noreturn]] static void print_and_exit(const std::string &text, const char *what)
+{
+    errno = 0;
+    if (fputs(text.c_str(), stdout) < 0 || fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "hoplark: cannot write the %s: %s\n", what,
+                errno != 0 ? strerror(errno) : "write error");
+        exit(1);
+    }
+    exit(0);
+}
+
+// The value of a numeric option: a whole number from lo to hi in decimal digits only (no
+// sign, no spaces).
+static int option_number(const char *what, const char *value, int lo, int hi)
+{
+    bool digits = *value != '\0';
+    for (const char *c = value; *c; c++) digits = digits && *c >= '0' && *c <= '9';
+    errno = 0;
+    const long n = digits ? strtol(value, nullptr, 10) : 0;
+    if (!digits || errno != 0 || n < lo || n > hi)
+        usage_error(std::string("the ") + what + " must be a whole number from " +
+                    std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" + value + "\"");
+    return int(n);
+}
+
+int game_options(int argc, char **argv)
+{
+    int scale = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) print_and_exit(usage_text, "help");
+        if (strcmp(a, "--version") == 0)
+            print_and_exit(std::string("hoplark ") + HOPLARK_VERSION + "\n", "version");
+        const char *value = nullptr;
+        const char *name = nullptr;
+        for (const char *option : {"--scale", "--max-fps"}) {
+            const size_t n = strlen(option);
+            if (strcmp(a, option) == 0) {
+                if (i + 1 >= argc) usage_error(std::string(option) + " needs a number");
+                value = argv[++i];
+            } else if (strncmp(a, option, n) == 0 && a[n] == '=') {
+                value = a + n + 1;
+            } else {
+                continue;
+            }
+            name = option;
+            break;
+        }
+        if (!name) usage_error(std::string("unknown option ") + a);
+        if (strcmp(name, "--scale") == 0)
+            scale = option_number("scale", value, 1, DISPLAY_MAX_SCALE);
+        else
+            frame_limit_set(option_number("frame limit", value, FRAME_LIMIT_MIN, FRAME_LIMIT_MAX));
+    }
+    return scale;
+}
+
+void game_init(int scale)
+{
+    display_loss_ends_game();
+
+    // The game reads the keys' up-and-down state and never composes text, so the X input
+    // method gets no compose table: reading the locale's full table would otherwise take
+    // about a fifth of the start-up. A table the user chose is left in place.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    pad_start(); // a bad pad script is told before the window opens
+
+    desktop_start();
+    const sigset_t held = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            game_fail("cannot open a window: no X display (DISPLAY is not set)");
+        game_fail(std::string("cannot open a window: the X display \"") + display +
+                  "\" could not be opened" +
+                  (*allegro_error ? std::string(": ") + allegro_error : ""));
+    }
+    stop_signals_watch();
+    if (!display_open(scale))
+        game_fail(std::string("cannot open a 640 x 480 window: ") + allegro_error);
+    if (install_keyboard() != 0) game_fail("cannot read the keyboard");
+    if (install_timer() != 0) game_fail("cannot start the timer");
+    ran_seed(uint32_t(time(nullptr)));
+
+    // The archive before the sound, so that a damaged game says only that.
+    std::string why;
+    data = archive_load_attached(&why);
+    if (!data) game_fail(std::string(archive_damaged_message) + " (" + why + ")");
+    sound_start();
+
+    buffer = create_bitmap(640, 480);
+    tlo = create_bitmap(640, 480);
+    if (!buffer || !tlo) game_fail("out of memory for the screen buffers");
+    compose_background();
+}
