@@ -20,7 +20,7 @@ if [[ $status -ne 0 ]]; then
     exit 1
 fi
 
-tail -n1 "$out" | python3 -c '
+tail -n1 "$out" | /usr/bin/python3 -c '
 import json, sys
 d = json.loads(sys.stdin.read())
 bad = []

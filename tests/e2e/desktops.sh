@@ -43,11 +43,22 @@ WESTON_SCREEN=""
 WESTON_OFF="" # "X Y" of a pixel of $WESTON_SCREEN outside weston's windows
 XWAYLAND_DISPLAY=""
 
+# The X server refuses connections for a moment while it starts afresh (its last client,
+# the game of the step before, just left): an openbox that ended before it managed the
+# screen is started again, up to 5 times, as lib.sh's start_game does with the game.
 openbox_start() {
-    openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-    OPENBOX_PID=$!
+    local try
     wm_up() { wmctrl -m 2>/dev/null | grep -q '^Name: Openbox'; }
-    GAME_PID="$OPENBOX_PID" wait_until 20 wm_up || fail "openbox did not start: $(cat "$WORK/openbox.log")"
+    for try in 1 2 3 4 5; do
+        openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+        OPENBOX_PID=$!
+        GAME_PID="$OPENBOX_PID" wait_until 20 wm_up && return 0
+        kill -0 "$OPENBOX_PID" 2>/dev/null && break
+        wait "$OPENBOX_PID" 2>/dev/null || true
+        OPENBOX_PID=""
+        sleep 0.2
+    done
+    fail "openbox did not start: $(cat "$WORK/openbox.log")"
 }
 
 weston_start() {
@@ -59,13 +70,21 @@ weston_start() {
     WESTON_OFF="$((sw - 1)) $((sh - 1))"
     WESTON_RUNTIME="$(mktemp -d)"
     chmod 700 "$WESTON_RUNTIME"
-    XDG_RUNTIME_DIR="$WESTON_RUNTIME" weston --backend=x11-backend.so --xwayland \
-        --socket=hoplark-test --width="${1%x*}" --height="${1#*x}" --output-count="${2:-1}" \
-        --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
-    WESTON_PID=$!
+    # A weston that ended before its Xwayland listened (it found no display while the X
+    # server started afresh, as openbox_start says) is started again, up to 5 times.
     xwayland_up() { grep -q 'xserver listening on display :' "$WORK/weston.log" 2>/dev/null; }
-    GAME_PID="$WESTON_PID" wait_until 30 xwayland_up ||
+    local try
+    for try in 1 2 3 4 5; do
+        rm -f "$WORK/weston.log"
+        XDG_RUNTIME_DIR="$WESTON_RUNTIME" weston --backend=x11-backend.so --xwayland \
+            --socket=hoplark-test --width="${1%x*}" --height="${1#*x}" \
+            --output-count="${2:-1}" --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
+        WESTON_PID=$!
+        GAME_PID="$WESTON_PID" wait_until 30 xwayland_up && break
+        kill -0 "$WESTON_PID" 2>/dev/null || ((try == 5)) ||
+            { wait "$WESTON_PID" 2>/dev/null || true; sleep 0.2; continue; }
         fail "weston's Xwayland did not start: $(cat "$WORK/weston.log" 2>/dev/null)"
+    done
     XWAYLAND_DISPLAY="$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" |
         head -n1 | grep -o ':[0-9]*$')"
     # weston opens every output's window at 0,0: output i goes i widths to the right.

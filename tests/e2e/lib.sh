@@ -49,8 +49,22 @@ start_game() {
         sleep 0.2
     done
     # The window is mapped before the first frame is drawn: wait for the sky of the menu.
-    wait_until 20 menu_drawn || fail "the menu was not drawn within 20 s"
+    wait_until 20 menu_drawn || { game_state >&2; fail "the menu was not drawn within 20 s"; }
     cp "$WORK/first.png" "$WORK/main-menu.png"
+}
+
+# game_state: what a test that waited in vain for the game's picture can tell: the
+# window's place and map state, the pixel the wait looked at, and, where gdb is installed,
+# where each of the game's threads stands.
+game_state() {
+    echo "--- the game's window $WID:"
+    xwininfo -id "$WID" 2>&1 | grep -E 'Absolute|Width|Height|Map State|rror' || true
+    [[ -f "$WORK/first.png" ]] && echo "at (620, 20) it shows $(pixel "$WORK/first.png" 620 20)"
+    if command -v gdb >/dev/null && kill -0 "$GAME_PID" 2>/dev/null; then
+        echo "--- the game's threads:"
+        timeout 60 gdb -p "$GAME_PID" -batch -ex 'thread apply all bt 15' 2>/dev/null |
+            grep -E '^(Thread|#)' || true
+    fi
 }
 
 # wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; fails (status
@@ -87,9 +101,12 @@ press_seen() {
 # highlighted_row: which menu row the window shows highlighted (drawn in the gold font):
 # 1 ... 6 for the rows at y = 130, 180, ..., 380 (main menu items 1-6; on the options
 # screen "Windowed"/"Fullscreen" is row 3, the sound item row 4, "Back" row 6); 0 for none.
+# (Debian's own python3, as everywhere in the tests: a python3 earlier on the PATH, a
+# version manager's shim say, can take a second to start, and the menus are read often.)
 highlighted_row() {
     shot "$WORK/hl.png" 2>/dev/null || { echo 0; return; }
-    /usr/bin/convert "$WORK/hl.png" -crop 120x300+200+130 +repage rgb:- 2>/dev/null | python3 -c '
+    /usr/bin/convert "$WORK/hl.png" -crop 120x300+200+130 +repage rgb:- 2>/dev/null |
+        /usr/bin/python3 -c '
 import sys
 raw = sys.stdin.buffer.read()
 best, row = 0, 0

@@ -23,7 +23,7 @@ signal_free() {
 # is_go_heard FILE: the raw capture contains the "go" sample (half amplitude, centred pan)
 # starting at one of its onsets (loud after a quiet stretch).
 is_go_heard() {
-    python3 - "$1" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY'
+    /usr/bin/python3 - "$1" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY'
 import array, sys, wave
 cap = array.array('h'); cap.frombytes(open(sys.argv[1], 'rb').read())
 left = cap[0::2]

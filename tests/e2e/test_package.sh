@@ -104,7 +104,7 @@ start="$(stat -c %s "$WORK/capture.raw" 2>/dev/null || echo 0)"
 choose 1
 # music_heard: the capture since the match began holds a long stretch of sound.
 music_heard() {
-    python3 - "$WORK/capture.raw" "$start" <<'PY'
+    /usr/bin/python3 - "$WORK/capture.raw" "$start" <<'PY'
 import array, sys
 with open(sys.argv[1], 'rb') as f:
     f.seek(int(sys.argv[2]) // 4 * 4)

@@ -11,7 +11,7 @@ source "${HOPLARK_E2E_LIB:?}" || exit 1
 capture_audio "$WORK/capture.raw"
 # go_heard: the capture so far holds the "go" sample.
 go_heard() {
-    python3 - "$WORK/capture.raw" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY'
+    /usr/bin/python3 - "$WORK/capture.raw" "$HOPLARK_BUILD/assets/stage/go.wav" <<'PY'
 import array, sys, wave
 cap = array.array('h')
 data = open(sys.argv[1], 'rb').read()
@@ -63,7 +63,7 @@ done
 xdotool keyup --window "$WID" Up keyup --window "$WID" w 2>/dev/null || true
 leave_match
 exit_game
-python3 - "$WORK/capture.raw" "$start" <<'PY' || fail "the busy match reached full scale"
+/usr/bin/python3 - "$WORK/capture.raw" "$start" <<'PY' || fail "the busy match reached full scale"
 import array, math, sys
 with open(sys.argv[1], 'rb') as f:
     f.seek(int(sys.argv[2]) // 4 * 4)
