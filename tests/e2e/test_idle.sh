@@ -13,8 +13,9 @@ source "$here/session_bus.sh"
 source "$here/desktops.sh"
 source "$here/../../scripts/xvfb.sh"
 
-# A player who holds Right from the start and jump soon after stays alive for many seconds
-# (7 or more in hoplark-sim's matches), long enough to see the screen saver held off. The
+# A player who holds Right from the start and jump soon after mostly stays alive long
+# enough to see the screen saver held off: in 200 of hoplark-sim's matches, 4 in 5 lasted
+# 8 s or more, though one ended after 2.6 s. (A player who dies too soon plays again.) The
 # test's X server gets its screen saver's timeout and these keys' autorepeat back whatever
 # happens (autorepeat off keeps a held key from counting as input).
 held_keys=(Right Up)
@@ -119,13 +120,13 @@ grep -q '^hoplark: lost the connection to the display' "$WORK/stderr" ||
 wait_until 5 released "$COOKIE" || fail "display lost: cookie $COOKIE not released (calls: $(calls))"
 
 # --- The X server's screen saver instead ------------------------------------------------------
-# saver_held_off: the screen saver is off although the last input (or reset) was longer
-# ago than its four-second timeout (time for the game to suspend it on a busy machine):
-# something suspends it. (xdotool's keys, sent to the window, are no input to the
+# saver_held_off: the screen saver is off although the last input (or reset) was a second
+# longer ago than its two-second timeout: something suspends it. (The game asks for that
+# at play start, before the reset, so a busy machine has those seconds and more.) (xdotool's keys, sent to the window, are no input to the
 # server's idle time.)
 saver_held_off() {
     local state idle
-    read -r state idle < <("${HOPLARK_SAVER:?}") && [[ "$state" == off ]] && ((idle >= 5000))
+    read -r state idle < <("${HOPLARK_SAVER:?}") && [[ "$state" == off ]] && ((idle >= 3000))
 }
 saver_on() { [[ "$("${HOPLARK_SAVER:?}" | cut -d' ' -f1)" == on ]]; }
 
@@ -134,20 +135,21 @@ saver_stop
 for case in "no bus:unix:path=/nonexistent" "a bus without the service:$BUS_ADDRESS"; do
     what="${case%%:*}"
     export DBUS_SESSION_BUS_ADDRESS="${case#*:}"
-    for attempt in 1 2; do
+    for attempt in 1 2 3 4; do
         start_game
         hold Right
         choose 1
         hold Up
-        xset s 4 0 s reset
+        xset s 2 0 s reset
         wait_until 14 saver_held_off && break
         state="$("$HOPLARK_SAVER")"
         # A player who died before the timeout ended play, and the suspension with it: that
-        # match shows nothing, and one more is played. (The screen saver is switched off
+        # match shows nothing, and one more is played (up to 4; each dies that soon about
+        # 1 time in 10). (The screen saver is switched off
         # first, so that the window's picture can be seen.)
         xset s off s reset
         let_go_keys
-        ((attempt == 1)) && game_over_shown ||
+        ((attempt < 4)) && game_over_shown ||
             fail "$what: the X screen saver came on during play (state, idle ms: $state)"
         echo "$what: the player died before the screen saver's timeout; one more match"
         game_over_to_menu
