@@ -46,13 +46,27 @@ XWAYLAND_DISPLAY=""
 # The X server refuses connections for a moment while it starts afresh (its last client,
 # the game of the step before, just left): an openbox that ended before it managed the
 # screen is started again, up to 5 times, as lib.sh's start_game does with the game.
+# openbox names itself on the screen a moment before it handles requests, and a request
+# made in that moment can wait, unhandled, until the next one comes: a game's window then
+# stays unmapped and the game waits for it for ever (seen about 1 start in 40, and a
+# message to openbox then brought the game's menu at once). So openbox counts as started
+# once it has answered a request: it is asked, again each tenth of a second, to show the
+# desktop, and then to stop.
 openbox_start() {
     local try
     wm_up() { wmctrl -m 2>/dev/null | grep -q '^Name: Openbox'; }
+    showing_desktop() {
+        wmctrl -k "$1" 2>/dev/null
+        wmctrl -m 2>/dev/null | grep -qi "showing the desktop.* mode: $1"
+    }
     for try in 1 2 3 4 5; do
         openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
         OPENBOX_PID=$!
-        GAME_PID="$OPENBOX_PID" wait_until 20 wm_up && return 0
+        if GAME_PID="$OPENBOX_PID" wait_until 20 wm_up; then
+            GAME_PID="$OPENBOX_PID" wait_until 10 showing_desktop on &&
+                GAME_PID="$OPENBOX_PID" wait_until 10 showing_desktop off && return 0
+            fail "openbox did not answer a request to show the desktop"
+        fi
         kill -0 "$OPENBOX_PID" 2>/dev/null && break
         wait "$OPENBOX_PID" 2>/dev/null || true
         OPENBOX_PID=""
