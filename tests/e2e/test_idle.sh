@@ -121,9 +121,9 @@ wait_until 5 released "$COOKIE" || fail "display lost: cookie $COOKIE not releas
 
 # --- The X server's screen saver instead ------------------------------------------------------
 # saver_held_off: the screen saver is off although the last input (or reset) was a second
-# longer ago than its two-second timeout: something suspends it. (The game asks for that
-# at play start, before the reset, so a busy machine has those seconds and more.) (xdotool's keys, sent to the window, are no input to the
-# server's idle time.)
+# longer ago than its two-second timeout: something suspends it. The game asks for that at
+# play start, before the reset, so a busy machine has those seconds and more. (xdotool's
+# keys, sent to the window, are no input to the server's idle time.)
 saver_held_off() {
     local state idle
     read -r state idle < <("${HOPLARK_SAVER:?}") && [[ "$state" == off ]] && ((idle >= 3000))
@@ -145,8 +145,8 @@ for case in "no bus:unix:path=/nonexistent" "a bus without the service:$BUS_ADDR
         state="$("$HOPLARK_SAVER")"
         # A player who died before the timeout ended play, and the suspension with it: that
         # match shows nothing, and one more is played (up to 4; each dies that soon about
-        # 1 time in 10). (The screen saver is switched off
-        # first, so that the window's picture can be seen.)
+        # 1 time in 10). The screen saver is switched off first, so that the window's
+        # picture can be seen.
         xset s off s reset
         let_go_keys
         ((attempt < 4)) && game_over_shown ||
