@@ -8,6 +8,7 @@
 #include "frame_limit.h"
 #include "game.h"
 #include "gamepad.h"
+#include "keyboard.h"
 #include "sound.h"
 
 void sys_install_int(timer_proc proc, long period)
@@ -19,11 +20,18 @@ void sys_remove_int(timer_proc proc)
     remove_int(proc);
 }
 // The pads are read afresh before every read of the keys on the main thread, so that a
-// pad's tap is seen exactly as the same key's would be.
+// pad's tap is seen exactly as the same key's would be. There a press made since the last
+// read counts even when it was let go already (the menus, the game-over screen and the
+// play loop's Escape read once a pass); the timer thread's control tick reads the state.
+// The pads count only while the window has the keyboard focus, as the keys do.
 int sys_key(int k)
 {
+    const bool focused = keyboard_focused();
+    keyboard_poll();
+    pad_focus(focused);
     pad_poll();
-    return key[k] || pad_key(k);
+    const bool key_tap = keyboard_take_press(k), pad_tap = pad_take_press(k);
+    return key[k] || (focused && pad_key(k)) || key_tap || pad_tap;
 }
 
 void sys_play_sample(int k)
@@ -56,6 +64,8 @@ bool sys_close_requested()
 void sys_present()
 {
     display_present(buffer);
+    keyboard_pass_done();
+    pad_pass_done();
     frame_limit_wait();
 }
 

@@ -8,6 +8,7 @@
 #include "game.h"
 #include "gamepad.h"
 #include "idle_inhibit.h"
+#include "keyboard.h"
 #include "sound.h"
 
 #include <cerrno>
@@ -187,7 +188,7 @@ void game_init(int scale)
     stop_signals_watch();
     if (!display_open(scale))
         game_fail(std::string("cannot open a 640 x 480 window: ") + allegro_error);
-    if (install_keyboard() != 0) game_fail("cannot read the keyboard");
+    if (!keyboard_start()) game_fail("cannot read the keyboard");
     if (install_timer() != 0) game_fail("cannot start the timer");
     ran_seed(uint32_t(time(nullptr)));
 
