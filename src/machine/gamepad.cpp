@@ -311,10 +311,10 @@ void pad_start()
                 SDL_GetError());
         return;
     }
-    // The pads are read as they are whenever the keys are; of SDL's events only the game
-    // controllers' presses and stick moves are kept, so that a tap between two reads counts.
-    for (Uint32 t : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN,
-                     SDL_JOYBUTTONUP, SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION,
+    // The pads are read as they are whenever the keys are; of SDL's events only the pads'
+    // presses and stick moves are kept (the joystick events carry them to the game
+    // controller events), so that a tap between two reads counts.
+    for (Uint32 t : {SDL_JOYBALLMOTION, SDL_CONTROLLERTOUCHPADDOWN, SDL_CONTROLLERTOUCHPADMOTION,
                      SDL_CONTROLLERTOUCHPADUP, SDL_CONTROLLERSENSORUPDATE, SDL_SENSORUPDATE})
         SDL_EventState(t, SDL_IGNORE);
     started = true;

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -48,6 +51,8 @@ struct vpad {
     }
     void axis(int a, int v) { EXPECT_EQ(SDL_JoystickSetVirtualAxis(j, a, Sint16(v)), 0); }
     void hat(Uint8 v) { EXPECT_EQ(SDL_JoystickSetVirtualHat(j, 0, v), 0); }
+    // SDL reads the pads' changes as a real pad's come, without the game reading the pads.
+    static void delivered() { SDL_JoystickUpdate(); }
     void unplug()
     {
         if (!j) return;
@@ -352,6 +357,255 @@ TEST_F(Gamepad, OtherThreadsOnlyReadWhatWasPublished)
     EXPECT_EQ(held(), "");
     pad_poll();
     EXPECT_EQ(held(), keys({KEY_UP}));
+}
+
+// Who plays with which pad, as the pads' player lights show it (SDL's player index: 0 is
+// player 1, 1 player 2, -1 a pad waiting in line), through plugs and unplugs in the menus
+// and in play: a pad that finds both places taken waits, the one waiting longest takes the
+// first place freed, and a pad left alone as player 2 takes player 1's place as soon as no
+// match runs.
+TEST_F(Gamepad, EveryPadFindsAPlace)
+{
+    enum act { PLUG, UNPLUG, MENUS, PLAY };
+    struct step {
+        act what;
+        int pad;             // 0-3 for PLUG and UNPLUG
+        const char *players; // each pad's player index, "-" for a pad not plugged in
+    };
+    const step steps[] = {
+        {PLUG, 0, "0 - - -"},   {PLUG, 1, "0 1 - -"},    {PLUG, 2, "0 1 -1 -"},
+        {PLUG, 3, "0 1 -1 -1"}, {UNPLUG, 0, "- 1 0 -1"}, // the first in line takes it
+        {UNPLUG, 2, "- 1 - 0"}, {UNPLUG, 3, "- 0 - -"},  // alone as player 2: player 1
+        {PLUG, 2, "- 0 1 -"},   {UNPLUG, 2, "- 0 - -"},  {PLUG, 0, "1 0 - -"},
+        {PLAY, 0, "1 0 - -"},   {UNPLUG, 1, "1 - - -"}, // mid-match it stays player 2
+        {PLUG, 3, "1 - - 0"},   {UNPLUG, 3, "1 - - -"},  {MENUS, 0, "0 - - -"}, // the match is over
+        {PLAY, 0, "0 - - -"},   {PLUG, 2, "0 - 1 -"},
+    };
+    std::unique_ptr<vpad> pads[4];
+    auto players = [&] {
+        std::string s;
+        for (auto &p : pads) {
+            if (!s.empty()) s += ' ';
+            s += p ? std::to_string(SDL_JoystickGetPlayerIndex(p->j)) : "-";
+        }
+        return s;
+    };
+    bool menus = true;
+    pad_menus(menus);
+    for (const step &st : steps) {
+        const char *names[] = {"plug", "unplug", "menus", "play"};
+        SCOPED_TRACE(testing::Message() << names[st.what] << " " << st.pad << " -> " << st.players);
+        if (st.what == PLUG) pads[st.pad] = std::make_unique<vpad>();
+        if (st.what == UNPLUG) pads[st.pad].reset();
+        if (st.what == MENUS || st.what == PLAY) menus = st.what == MENUS;
+        pad_menus(menus);
+        pad_poll();
+        EXPECT_EQ(players(), st.players);
+    }
+    // And the places play: pad 0, moved to player 1, walks player 1; pad 2 walks player 2.
+    pads[0]->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    pads[2]->button(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    EXPECT_EQ(pads_show(false), keys({KEY_LEFT, KEY_A}));
+}
+
+// Without the window's focus the pads hold nothing and their presses are not kept; when it
+// comes back, a control still held acts only once let go and pressed again.
+TEST_F(Gamepad, PadsActOnlyForTheWindowInFront)
+{
+    vpad p;
+    p.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(pads_show(false), keys({KEY_RIGHT}));
+    pad_focus(false);
+    EXPECT_EQ(held(), ""); // let go at once
+    p.button(SDL_CONTROLLER_BUTTON_START);
+    vpad::delivered();
+    p.button(SDL_CONTROLLER_BUTTON_START, false);
+    p.button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pads_show(false), "");
+    EXPECT_FALSE(pad_take_press(KEY_ESC));
+    pad_focus(true);
+    EXPECT_EQ(pads_show(false), ""); // right and a still held
+    p.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    EXPECT_EQ(pads_show(false), "");
+    p.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(pads_show(false), keys({KEY_RIGHT}));
+    EXPECT_TRUE(pad_take_press(KEY_RIGHT));
+    p.button(SDL_CONTROLLER_BUTTON_A, false); // let go and pressed again between two reads
+    vpad::delivered();
+    p.button(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(pads_show(false), keys({KEY_RIGHT, KEY_UP}));
+}
+
+// A press let go before the next read still counts, once, for the main thread's loops; a
+// press no pass read within a whole pass, or made before the menus gave way to play, is
+// dropped.
+TEST_F(Gamepad, ATapBetweenTwoReadsCountsOnce)
+{
+    struct tap {
+        const char *what;
+        bool menus;
+        int button, axis, value;
+        int key;
+    } taps[] = {
+        {"dpdown in the menus", true, SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 0, KEY_DOWN},
+        {"stick up in the menus", true, -1, SDL_CONTROLLER_AXIS_LEFTY, FULL_NEG, KEY_UP},
+        {"a in the menus", true, SDL_CONTROLLER_BUTTON_A, -1, 0, KEY_ENTER},
+        {"start in play", false, SDL_CONTROLLER_BUTTON_START, -1, 0, KEY_ESC},
+        {"back on the game-over screen", true, SDL_CONTROLLER_BUTTON_BACK, -1, 0, KEY_ESC},
+    };
+    vpad p;
+    for (const tap &t : taps) {
+        SCOPED_TRACE(t.what);
+        auto press_and_let_go = [&] {
+            if (t.button >= 0) p.button(t.button);
+            if (t.axis >= 0) p.axis(t.axis, t.value);
+            vpad::delivered();
+            if (t.button >= 0) p.button(t.button, false);
+            if (t.axis >= 0) p.axis(t.axis, 0);
+        };
+        EXPECT_EQ(pads_show(t.menus), "");
+        press_and_let_go();
+        EXPECT_EQ(pads_show(t.menus), "");
+        pad_pass_done(); // the pass in which it came ends
+        EXPECT_TRUE(pad_take_press(t.key));
+        EXPECT_FALSE(pad_take_press(t.key)); // once
+
+        press_and_let_go();
+        pad_poll();
+        pad_pass_done();
+        pad_pass_done(); // a whole pass went by without reading it
+        EXPECT_FALSE(pad_take_press(t.key));
+
+        press_and_let_go();
+        pad_menus(!t.menus); // play begins, or the game-over screen
+        EXPECT_FALSE(pad_take_press(t.key));
+    }
+}
+
+// The review's pad scripts, played as the game plays them: each menu pass reads the pads
+// three times (Down, Up, Enter), polling before each read.
+class PadScripts : public ::testing::Test
+{
+  protected:
+    std::string file = testing::TempDir() + "pads-" + std::to_string(getpid());
+    void TearDown() override
+    {
+        pad_stop();
+        unsetenv("HOPLARK_PAD_SCRIPT");
+        remove(file.c_str());
+    }
+    void start(const char *script)
+    {
+        FILE *f = fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(script, f);
+        fclose(f);
+        setenv("HOPLARK_PAD_SCRIPT", file.c_str(), 1);
+        pad_start();
+    }
+    // One menu pass: which of Down, Up and Enter it took.
+    std::string menu_pass()
+    {
+        std::string took;
+        for (const auto &k : {std::pair{KEY_DOWN, "Down"}, {KEY_UP, "Up"}, {KEY_ENTER, "Enter"}}) {
+            pad_poll();
+            if (pad_key(k.first) | pad_take_press(k.first)) took += std::string(k.second) + " ";
+        }
+        pad_pass_done();
+        return took;
+    }
+};
+
+// A down and up of the same control at the same instant reaches the menus' Enter once.
+TEST_F(PadScripts, ATapAtOneInstantIsSeenByTheMenus)
+{
+    start("0 attach 0\n0 down 0 a\n0 up 0 a\n0 down 0 dpdown\n0 up 0 dpdown\n");
+    pad_menus(true);
+    std::string took;
+    for (int i = 0; i < 6; i++) took += menu_pass();
+    EXPECT_EQ(took, "Enter Down ");
+}
+
+// A pad attached as another is detached, at the same instant: the new one arrives as SDL
+// tells of it and takes the free place.
+TEST_F(PadScripts, ASwapAtOneInstantKeepsTheNewPad)
+{
+    start("0 attach 0\n0 attach 1\n0 down 1 a\n0 attach 2\n0 detach 0\n0 down 2 dpleft\n");
+    pad_menus(false);
+    for (int i = 0; i < 5; i++) pad_poll();
+    EXPECT_EQ(held(), keys({KEY_LEFT, KEY_W}));
+}
+
+// Files a pad script must not be: each refused with its reason, at once.
+TEST(PadScript, RefusesWhatIsNotASmallRegularFile)
+{
+    const std::string dir = testing::TempDir() + "padscript-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    const std::string fifo = dir + "/fifo", big = dir + "/big", edge = dir + "/edge";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        std::string line = "0 attach 0 # " + std::string(PAD_SCRIPT_MAX_BYTES, 'x');
+        FILE *f = fopen(big.c_str(), "w");
+        fwrite(line.data(), 1, PAD_SCRIPT_MAX_BYTES + 1 - 13 + 13, f); // one byte too many
+        fclose(f);
+        f = fopen(edge.c_str(), "w");
+        fwrite(line.data(), 1, PAD_SCRIPT_MAX_BYTES, f); // just fits
+        fclose(f);
+    }
+    const struct {
+        std::string path, why;
+    } bad[] = {
+        {dir, "the pad script is not a regular file (a directory)"},
+        {"/dev/zero", "the pad script is not a regular file (a character device)"},
+        {fifo, "the pad script is not a regular file (a FIFO)"},
+        {big, "the pad script is larger than 1048576 bytes"},
+        {dir + "/none", "cannot read the pad script: No such file or directory"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.path);
+        std::string text, why;
+        EXPECT_FALSE(pad_script_read(b.path.c_str(), text, why));
+        EXPECT_EQ(why, b.why);
+    }
+    std::string text, why;
+    EXPECT_TRUE(pad_script_read(edge.c_str(), text, why)) << why;
+    EXPECT_EQ(text.size(), PAD_SCRIPT_MAX_BYTES);
+    for (const std::string &f : {fifo, big, edge}) remove(f.c_str());
+    rmdir(dir.c_str());
+}
+
+// Bytes a terminal would act on never reach it: a control character in a line is an error
+// that shows it escaped, and so is any odd byte in a word the message quotes. A UTF-8 byte
+// order mark at the start is skipped.
+TEST(PadScript, ControlBytesAreRefusedAndShownEscaped)
+{
+    const struct {
+        std::string text, why; // why empty: the script is good
+    } cases[] = {
+        {std::string("0 attach 0\n1 down 0 a\0b\n", 25),
+         "line 2: a control character (\\x00) in \"1 down 0 a\\x00b\""},
+        {"0 attach 0\n1 down 0 \x1b[2Ja\n",
+         "line 2: a control character (\\x1b) in \"1 down 0 \\x1b[2Ja\""},
+        {"0 attach 0\x7f\n", "line 1: a control character (\\x7f) in \"0 attach 0\\x7f\""},
+        {"0 attach 0\n1 down 0 \xc2\x9b"
+         "2J\n",
+         "line 2: unknown button \"\\xc2\\x9b2J\""},
+        {"\xef\xbb\xbf"
+         "0 attach 0\r\n1 down 0 a\r\n",
+         ""},
+        {"\xef\xbb\xbf"
+         "\xef\xbb\xbf"
+         "0 attach 0\n",
+         "line 1: the time must be a number of seconds, not \"\\xef\\xbb\\xbf0\""},
+        {"0 attach 0\t# a tab\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<pad_event> ev;
+        std::string why;
+        EXPECT_EQ(pad_script_parse(c.text, ev, why), c.why.empty());
+        EXPECT_EQ(why, c.why);
+    }
 }
 
 // Pad scripts: the events of a good one, and the line and reason of each kind of bad line.
