@@ -1,7 +1,10 @@
 #!/bin/bash
 # The frame limit: with --max-fps 60 the main menu rests between its passes, and a second
 # of it costs the game well under a quarter of a core, while the menu still answers the
-# keys; without the option the menu loop runs flat out. Processor time is the game's
+# keys; without the option the menu loop runs flat out. At --max-fps 10 a pass of the
+# menus, of the game-over screen or of play takes a tenth of a second, and a 40 ms tap
+# still counts, once: 12 taps of Down move the highlight 12 times, one row each; Escape
+# tapped as a match begins ends it; Enter tapped on the game-over screen leaves it. Processor time is the game's
 # utime + stime from /proc over a measured stretch of wall time. The flat-out side is
 # robust on a busy machine: it is waited for, stretch after stretch, until one shows the
 # game using far more than it did with the limit.
@@ -45,6 +48,45 @@ echo "main menu at --max-fps 60: $limited % of a core"
 ((limited < 25)) || fail "a second of the main menu at --max-fps 60 cost $limited % of a core"
 # Resting, the menu still runs: Down moves the highlight.
 press_seen Down || fail "Down changed nothing at --max-fps 60"
+stop_game
+
+# --- taps at --max-fps 10 ---------------------------------------------------------------
+start_game "$BIN" --max-fps 10
+row=1
+for tap in $(seq 12); do
+    row=$((row % 6 + 1))
+    press Down 0.04
+    wait_until 3 row_is "$row" ||
+        fail "at --max-fps 10, tap $tap of 12 of Down did not move the highlight to row $row" \
+            "(it shows row $(highlighted_row))"
+done
+sleep 0.5 # a late second move would show by now
+row_is 1 || fail "at --max-fps 10, 12 taps of Down moved the highlight more than 12 rows"
+
+# orange_box FILE: the box ("WxH+X+Y") around player 2's character, the only thing drawn in
+# its orange outside the coin icon of the score line and the game-over screen's "Back".
+orange_box() {
+    /usr/bin/convert "$1" -fill black +opaque '#F79629' -fill white -opaque '#F79629' \
+        -fill black -draw 'rectangle 0,0 47,100' -draw 'rectangle 190,370 280,415' \
+        -format '%@' info: 2>/dev/null | grep -v '^0x0' || true
+}
+# Escape, tapped as a two-player match begins, ends it while the characters still drop in
+# from the top (they land at y 385 about 0.8 s in, and come into the picture about 0.1 s
+# in; the first enemy ends a match left alone
+# about 1.7 s in, with both standing). Enter, tapped once on the game-over screen, leaves it.
+for match in 1 2 3; do
+    menu_to 2 || fail "the highlight did not reach 2 Players"
+    press_seen Return 10 || fail "Enter on 2 Players changed nothing"
+    press Escape 0.04
+    wait_until 10 game_over_shown || fail "no game-over screen after match $match"
+    box="$(orange_box "$WORK/still2.png")"
+    y="${box##*+}" # none: still above the picture
+    ((${y:--1} < 300)) || fail "at --max-fps 10, a tap of Escape did not end match $match (player 2" \
+        "stood at y $y when it ended)"
+    press Return 0.04
+    wait_until 5 on_main_menu ||
+        fail "at --max-fps 10, a tap of Enter on game-over screen $match did not bring the menu back"
+done
 stop_game
 
 # --- flat out ---------------------------------------------------------------------------
