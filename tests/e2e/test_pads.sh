@@ -1,20 +1,44 @@
 #!/bin/bash
 # Gamepads in the real game, played by scripted SDL virtual pads (HOPLARK_PAD_SCRIPT):
-#  - a bad script line: one line naming the file, the line and what is wrong; status 2;
+#  - bad scripts (a bad line, a directory, a device, a FIFO with no writer, a file over the
+#    size limit, control bytes in a line, a byte order mark before a bad line): one line
+#    naming the file and what is wrong, the bytes a terminal would act on escaped;
+#    status 2, at once;
 #  - one pad alone chooses "2 Players" in the main menu and a two-player match starts;
 #  - pad 1 unplugged while pad 2 holds right: player 2's character walks on;
 #  - a 60 ms tap of a face button on the game-over screen brings the main menu back, not a
 #    new match.
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 
-# A bad line.
+# Bad scripts: each one line naming the file and what is wrong, status 2, and at once
+# (a script that never ends, or a FIFO nobody writes to, must not hold the game up).
+mkfifo "$WORK/fifo"
+head -c 1048577 /dev/zero | tr '\0' '#' >"$WORK/big.pads"
 printf '# one pad\n0.5 attach 0\n1 down 0 jump\n' >"$WORK/bad.pads"
-status=0
-HOPLARK_PAD_SCRIPT="$WORK/bad.pads" "$BIN" >"$WORK/stdout" 2>"$WORK/stderr" || status=$?
-[[ "$status" == 2 ]] || fail "a bad pad script gave status $status, not 2"
-[[ "$(cat "$WORK/stderr")" == "hoplark: $WORK/bad.pads: line 3: unknown button \"jump\"" ]] ||
-    fail "a bad pad script said: $(cat "$WORK/stderr")"
-[[ ! -s "$WORK/stdout" ]] || fail "a bad pad script printed on stdout: $(cat "$WORK/stdout")"
+printf '0.5 attach 0\n1 down 0 a\0b\n' >"$WORK/nul.pads"
+printf '0.5 attach 0\n1 down 0 \033]0;owned\a\n' >"$WORK/esc.pads"
+printf '\xef\xbb\xbf0.5 attach 0\n1 down 0 jump\n' >"$WORK/bom.pads"
+bad_scripts=(
+    "$WORK/bad.pads|line 3: unknown button \"jump\""
+    "$WORK|the pad script is not a regular file (a directory)"
+    "/dev/zero|the pad script is not a regular file (a character device)"
+    "$WORK/fifo|the pad script is not a regular file (a FIFO)"
+    "$WORK/big.pads|the pad script is larger than 1048576 bytes"
+    "$WORK/nul.pads|line 2: a control character (\\x00) in \"1 down 0 a\\x00b\""
+    "$WORK/esc.pads|line 2: a control character (\\x1b) in \"1 down 0 \\x1b]0;owned\\x07\""
+    "$WORK/bom.pads|line 2: unknown button \"jump\""
+)
+for case in "${bad_scripts[@]}"; do
+    file="${case%%|*}"
+    status=0
+    HOPLARK_PAD_SCRIPT="$file" timeout 10 "$BIN" >"$WORK/stdout" 2>"$WORK/stderr" || status=$?
+    ((status != 124)) || fail "the pad script $file held the game up for 10 s"
+    [[ "$status" == 2 ]] || fail "the pad script $file gave status $status, not 2"
+    [[ "$(cat "$WORK/stderr")" == "hoplark: $file: ${case#*|}" ]] ||
+        fail "the pad script $file: the game said: $(cat -v "$WORK/stderr")"
+    [[ ! -s "$WORK/stdout" ]] || fail "a bad pad script printed on stdout: $(cat "$WORK/stdout")"
+done
+rm -f "$WORK/stderr"
 
 # orange_box FILE: the box ("WxH+X+Y") around player 2's character, the only thing drawn in
 # its orange outside the coin icon of the score line and the game-over screen's "Back";
