@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 
 namespace
 {
@@ -67,7 +68,18 @@ bool keyboard_start()
 
 void keyboard_poll()
 {
-    if (!main_thread || !keymap_changed() || !keymap_set_places()) return;
+    if (!main_thread) return;
+    // A window made afresh (a switch to full screen and back) can be given the focus with
+    // no focus event for it: while the game believes it has none, it asks now and then.
+    static int64_t asked_ns = 0;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const int64_t now = int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    if (!keyboard_focused() && now - asked_ns > 250000000) {
+        asked_ns = now;
+        if (window_focus_now()) focus_in();
+    }
+    if (!keymap_changed() || !keymap_set_places()) return;
     // The places moved (another keyboard's key codes): Allegro reads its map afresh.
     remove_keyboard();
     install_keyboard();
