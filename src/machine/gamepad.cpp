@@ -360,7 +360,6 @@ void pad_menus(bool on)
     drain(); // what came before the change, in the phase it came in
     if (on != menus) {
         for (pad_slot &s : slots) s.armed = false;
-        pressed = waited = 0;
         fill_places(); // a match starts: a lone pad plays player 1
     }
     menus = on;

@@ -36,7 +36,8 @@ void pad_focus(bool in);
 
 // Main thread: whether a pad pressed the key since it was last read on this thread, in the
 // current pass or the one before (see pad_pass_done), however soon it was let go; the
-// press is used up. A change between menus and play drops every press not yet read.
+// press is used up. A press stands for the keys its control held in the phase (menus or
+// play) it was made in.
 bool pad_take_press(int k);
 
 // Main thread, once a pass, after its frame is shown: presses of keys that a whole pass

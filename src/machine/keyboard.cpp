@@ -101,14 +101,6 @@ void keyboard_pass_done()
     }
 }
 
-void keyboard_phase()
-{
-    for (int i = 0; i < 2; i++) {
-        pressed[i].store(0, std::memory_order_relaxed);
-        waited[i] = 0;
-    }
-}
-
 bool keyboard_focused()
 {
     return focused.load(std::memory_order_relaxed);

@@ -21,13 +21,9 @@ void keyboard_poll();
 bool keyboard_take_press(int k);
 
 // Main thread, once a pass, after its frame is shown: presses of keys that a whole pass
-// went by without reading are dropped, so that a press counts only for the loop that was
-// running when it was made, or the next pass of it.
+// went by without reading are dropped, so that a press counts only for the pass after it
+// was made (the first pass of the next loop, when a loop has just ended).
 void keyboard_pass_done();
-
-// Main thread, when the menus, play or the game-over screen begin: every press not yet
-// read is dropped.
-void keyboard_phase();
 
 // Any thread: whether the game's window has the keyboard focus, as the X server last told.
 bool keyboard_focused();

@@ -3,7 +3,6 @@
 #include "game.h"
 #include "gamepad.h"
 #include "idle_inhibit.h"
-#include "keyboard.h"
 #include "startup.h"
 
 int main(int argc, char **argv)
@@ -18,7 +17,6 @@ int main(int argc, char **argv)
         if (r == MENU_EXIT) game_quit();
 
         pad_menus(false);
-        keyboard_phase();
         play_start();
         idle_inhibit_begin();
         while (play_continues() && !sys_close_requested()) play_frame();
@@ -27,7 +25,6 @@ int main(int argc, char **argv)
         if (sys_close_requested()) game_quit();
 
         pad_menus(true);
-        keyboard_phase();
         while (!sys_key(KEY_ENTER) && !sys_close_requested()) game_over_pass();
         if (sys_close_requested()) game_quit();
         sys_rest(200);

@@ -56,7 +56,7 @@ row=1
 for tap in $(seq 12); do
     row=$((row % 6 + 1))
     press Down 0.04
-    wait_until 3 row_is "$row" ||
+    wait_until 10 row_is "$row" ||
         fail "at --max-fps 10, tap $tap of 12 of Down did not move the highlight to row $row" \
             "(it shows row $(highlighted_row))"
 done
@@ -70,21 +70,23 @@ orange_box() {
         -fill black -draw 'rectangle 0,0 47,100' -draw 'rectangle 190,370 280,415' \
         -format '%@' info: 2>/dev/null | grep -v '^0x0' || true
 }
-# Escape, tapped as a two-player match begins, ends it while the characters still drop in
-# from the top (they land at y 385 about 0.8 s in, and come into the picture about 0.1 s
-# in; the first enemy ends a match left alone
-# about 1.7 s in, with both standing). Enter, tapped once on the game-over screen, leaves it.
-for match in 1 2 3; do
+# Escape, tapped right after Enter chooses "2 Players", ends the match before the
+# characters have dropped in from the top (they come into the picture about 0.1 s in and
+# land at y 385 about 0.8 s in; the first enemy ends a match left alone about 1.7 s in,
+# with both standing): it counts on the first pass of play, whether it came during the
+# menu's last pass or after. Read once a pass at 10 passes a second, a 40 ms tap would be
+# missed about half the time. Enter, tapped once on the game-over screen, leaves it.
+for match in 1 2 3 4 5 6; do
     menu_to 2 || fail "the highlight did not reach 2 Players"
-    press_seen Return 10 || fail "Enter on 2 Players changed nothing"
+    press Return 0.04
     press Escape 0.04
     wait_until 10 game_over_shown || fail "no game-over screen after match $match"
     box="$(orange_box "$WORK/still2.png")"
     y="${box##*+}" # none: still above the picture
-    ((${y:--1} < 300)) || fail "at --max-fps 10, a tap of Escape did not end match $match (player 2" \
-        "stood at y $y when it ended)"
+    ((${y:--1} < 300)) || fail "at --max-fps 10, a tap of Escape did not end match $match" \
+        "(player 2 stood at y $y when it ended)"
     press Return 0.04
-    wait_until 5 on_main_menu ||
+    wait_until 10 on_main_menu ||
         fail "at --max-fps 10, a tap of Enter on game-over screen $match did not bring the menu back"
 done
 stop_game

@@ -437,8 +437,7 @@ TEST_F(Gamepad, PadsActOnlyForTheWindowInFront)
 }
 
 // A press let go before the next read still counts, once, for the main thread's loops; a
-// press no pass read within a whole pass, or made before the menus gave way to play, is
-// dropped.
+// press no pass read within a whole pass is dropped.
 TEST_F(Gamepad, ATapBetweenTwoReadsCountsOnce)
 {
     struct tap {
@@ -475,11 +474,17 @@ TEST_F(Gamepad, ATapBetweenTwoReadsCountsOnce)
         pad_pass_done();
         pad_pass_done(); // a whole pass went by without reading it
         EXPECT_FALSE(pad_take_press(t.key));
-
-        press_and_let_go();
-        pad_menus(!t.menus); // play begins, or the game-over screen
-        EXPECT_FALSE(pad_take_press(t.key));
     }
+
+    // A tap of a face button in play is a jump: the game-over screen, which reads only
+    // Enter, lets it go by.
+    EXPECT_EQ(pads_show(false), "");
+    p.button(SDL_CONTROLLER_BUTTON_A);
+    vpad::delivered();
+    p.button(SDL_CONTROLLER_BUTTON_A, false);
+    pad_menus(true);
+    EXPECT_FALSE(pad_take_press(KEY_ENTER));
+    EXPECT_TRUE(pad_take_press(KEY_UP));
 }
 
 // The review's pad scripts, played as the game plays them: each menu pass reads the pads
