@@ -162,10 +162,13 @@ pad_slot *find(SDL_JoystickID id, int &place)
     return nullptr;
 }
 
+// The pad p takes place i (a pad waiting in line was not followed: it is read afresh).
 void seat(int i, const pad_slot &p)
 {
     slots[i] = p;
     slots[i].blocked = 0;
+    slots[i].face = face_bits(p.pad);
+    slots[i].stick = stick_roles(p.pad);
     SDL_GameControllerSetPlayerIndex(p.pad, i); // the pad's player lights, where it has them
 }
 
@@ -195,8 +198,6 @@ void arrived(int index)
     p.pad = SDL_GameControllerOpen(index);
     if (!p.pad) return; // gone again already, or unreadable: it holds nothing
     p.id = id;
-    p.face = face_bits(p.pad);
-    p.stick = stick_roles(p.pad);
     for (int i = 0; i < 2; i++)
         if (!slots[i].pad) {
             seat(i, p);
