@@ -37,7 +37,9 @@
 #endif
 #endif
 #ifdef HOPLARK_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live heap bytes (declared in clang's
+// sanitizer/allocator_interface.h, which GCC does not ship; libasan has it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace
