@@ -26,11 +26,13 @@ if(NOT HOPLARK_SANITIZE)
   # full pool.
   add_test(NAME reliability.soak_asan COMMAND bash ${rel}/sanitized_sim.sh soak 1000)
   add_test(NAME reliability.fullpool_asan COMMAND bash ${rel}/sanitized_sim.sh fullpool)
+  add_test(NAME reliability.soak_finds_leak
+           COMMAND bash ${rel}/soak_finds_leak.sh $<TARGET_FILE:hoplark_reliability>)
   add_test(NAME reliability.play_tsan COMMAND bash ${rel}/sanitized_play.sh thread)
   add_test(NAME reliability.play_asan COMMAND bash ${rel}/sanitized_play.sh address)
   add_test(NAME reliability.crowd_tsan COMMAND bash ${rel}/sanitized_crowd.sh)
   set_tests_properties(reliability.invariants reliability.soak_asan reliability.fullpool_asan
-                       PROPERTIES LABELS reliability TIMEOUT 900 SKIP_RETURN_CODE 77
+                       reliability.soak_finds_leak PROPERTIES LABELS reliability TIMEOUT 900 SKIP_RETURN_CODE 77
                        ENVIRONMENT "HOPLARK_E2E_LIB=${CMAKE_CURRENT_SOURCE_DIR}/e2e/lib.sh")
   set_tests_properties(reliability.play_tsan reliability.play_asan reliability.crowd_tsan PROPERTIES
                        LABELS reliability TIMEOUT 600 RUN_SERIAL TRUE SKIP_RETURN_CODE 77

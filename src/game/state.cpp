@@ -1,6 +1,7 @@
 // state.cpp: the game state with its load values, the match reset and ran().
 #include "game.h"
 
+#include <initializer_list>
 #include <type_traits>
 
 #define STATE(type, name, load, reset, trace, result) relaxed<type> name{load};

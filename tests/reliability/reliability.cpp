@@ -5,10 +5,12 @@
 //       N short random matches (modes, frame rates, clock modes and key scripts drawn
 //       from S), with the game's invariants checked at the end of every collision pass.
 //       A break prints the match's seed and key script; --match M replays that one match.
-//   hoplark_reliability soak N [--seed S]
+//   hoplark_reliability soak N [--seed S] [--leak B]
 //       N drawn matches, one after another in one run as the game plays them, with random
-//       modes and key scripts; checks the timer slots after every match and that resident
-//       memory after the last match is within 5 % of that after the tenth.
+//       modes and key scripts; checks the timer slots after every match and that the
+//       game's heap (the bytes it has allocated and not freed) after the last match is
+//       within 5 % of that after the tenth. --leak B keeps B more bytes every frame, to
+//       show that the check finds a small leak.
 //   hoplark_reliability fullpool
 //       a match whose activation rate is raised until every enemy of the pool is in play,
 //       kept going with the full pool, then an ordinary match after it.
@@ -17,19 +19,34 @@
 #include "simmatch.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HOPLARK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOPLARK_ASAN 1
+#endif
+#endif
+#ifdef HOPLARK_ASAN
+// The sanitizer runtime's count of live heap bytes (declared in clang's
+// sanitizer/allocator_interface.h, which GCC does not ship; libasan has it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace
 {
 
 const char *const usage = "usage: hoplark_reliability invariants N [--seed S] [--match M]\n"
-                          "       hoplark_reliability soak N [--seed S]\n"
+                          "       hoplark_reliability soak N [--seed S] [--leak B]\n"
                           "       hoplark_reliability fullpool\n";
 
 // ---- random matches ------------------------------------------------------------------------
@@ -266,11 +283,40 @@ long resident_kb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int run_soak(int n, uint32_t seed)
+// The bytes the program has allocated and not yet freed, as its allocator counts them.
+// Resident memory is no measure of the game under AddressSanitizer: the sanitizer's own
+// quarantine, shadow and bookkeeping grow it by themselves, more on some releases of the
+// runtime than on others. The allocator's count of live bytes sees only what the game
+// holds, in the sanitizer build (its allocator's statistics) and in the plain one
+// (glibc's).
+long heap_kb()
+{
+#ifdef HOPLARK_ASAN
+    return long(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return long((m.uordblks + m.hblkhd) / 1024);
+#endif
+}
+
+// --leak B: every frame keeps B more bytes, chained so that they stay reachable (a leak
+// the game still points at, which no leak checker at exit reports).
+void *kept = nullptr;
+size_t leak_bytes = 0;
+void keep_some_bytes()
+{
+    void *block = std::malloc(leak_bytes);
+    if (!block) return;
+    *static_cast<void **>(block) = kept;
+    kept = block;
+}
+
+int run_soak(int n, uint32_t seed, size_t leak)
 {
     std::mt19937 g(seed);
-    long rss10 = 0, rss_last = 0;
+    long heap10 = 0, heap_last = 0, rss10 = 0, rss_last = 0;
     int64_t frames = 0;
+    leak_bytes = leak;
     for (int i = 0; i < n; i++) {
         random_match m = make_match(g(), 0.5, 12);
         // Runs of ten matches: the first starts a run (which also clears the virtual
@@ -278,6 +324,7 @@ int run_soak(int n, uint32_t seed)
         // ever); the others follow it on the same clock, with the cloud and popup ticks
         // still running, as in the game.
         m.options.next_match = i % 10 != 0;
+        if (leak) m.options.before_frame = keep_some_bytes;
         if (m.options.next_match) ran_seed(m.seed);
         sim_result r = sim_run(m.options);
         frames += r.frames;
@@ -287,18 +334,24 @@ int run_soak(int n, uint32_t seed)
             print_match(stderr, m);
             return 1;
         }
-        if (i + 1 == 10) rss10 = resident_kb();
+        heap_last = heap_kb();
         rss_last = resident_kb();
+        if (i + 1 == 10) heap10 = heap_last, rss10 = rss_last;
         if (i + 1 == 1 || (i + 1) % 100 == 0 || i + 1 == 10)
-            std::printf("soak: resident memory after match %d: %ld kB\n", i + 1, rss_last);
+            std::printf("soak: after match %d: heap %ld kB, resident %ld kB\n", i + 1, heap_last,
+                        rss_last);
     }
-    const double growth = rss10 > 0 ? 100.0 * double(rss_last - rss10) / double(rss10) : 0;
+    const auto growth = [](long from, long to) {
+        return from > 0 ? 100.0 * double(to - from) / double(from) : 0;
+    };
     std::printf("soak: %d matches, %" PRId64
-                " frames drawn; resident memory after match 10: %ld kB, after match %d: %ld kB "
-                "(%+.2f %%)\n",
-                n, frames, rss10, n, rss_last, growth);
-    if (n >= 10 && growth > 5) {
-        std::fprintf(stderr, "FAULT: resident memory grew by %.2f %% (more than 5 %%)\n", growth);
+                " frames drawn; heap after match 10: %ld kB, after match %d: %ld kB (%+.2f %%); "
+                "resident memory %ld kB, %ld kB (%+.2f %%, not checked)\n",
+                n, frames, heap10, n, heap_last, growth(heap10, heap_last), rss10, rss_last,
+                growth(rss10, rss_last));
+    if (n >= 10 && growth(heap10, heap_last) > 5) {
+        std::fprintf(stderr, "FAULT: the heap grew by %.2f %% (more than 5 %%)\n",
+                     growth(heap10, heap_last));
         return 1;
     }
     return 0;
@@ -402,7 +455,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string mode = argv[1];
-    int64_t n = 1, seed = 1, only = -1;
+    int64_t n = 1, seed = 1, only = -1, leak = 0;
     int i = 2;
     if (mode != "fullpool" && (argc < 3 || !number_arg(argv[i++], 1000000000, &n))) {
         std::fputs(usage, stderr);
@@ -410,10 +463,14 @@ int main(int argc, char **argv)
     }
     for (; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
-        int64_t *target = opt == "--seed" ? &seed : opt == "--match" ? &only : nullptr;
+        int64_t *target = opt == "--seed"                     ? &seed
+                          : opt == "--match"                  ? &only
+                          : opt == "--leak" && mode == "soak" ? &leak
+                                                              : nullptr;
         if (!target || !number_arg(argv[i + 1], UINT32_MAX, target)) break;
     }
-    if (i != argc || (mode != "invariants" && mode != "soak" && mode != "fullpool")) {
+    if (i != argc || (mode != "invariants" && mode != "soak" && mode != "fullpool") ||
+        (leak != 0 && leak < int64_t(sizeof(void *)))) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -424,6 +481,6 @@ int main(int argc, char **argv)
         return 1;
     }
     if (mode == "invariants") return run_invariants(int(n), uint32_t(seed), only);
-    if (mode == "soak") return run_soak(int(n), uint32_t(seed));
+    if (mode == "soak") return run_soak(int(n), uint32_t(seed), size_t(leak));
     return run_fullpool();
 }

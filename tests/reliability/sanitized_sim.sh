@@ -13,9 +13,9 @@ trap 'rm -rf "$work"' EXIT
 
 # Freed memory is held back in a quarantine to catch late uses, and the sanitizer keeps
 # the call stack of every allocation and release; both grow the process for a long time,
-# so the quarantine is kept small and the stacks are not kept: the resident-memory
-# comparison of the soak then measures the game, not the sanitizer. To see the stacks of
-# a reported fault, run again with malloc_context_size=30.
+# so the quarantine is kept small and the stacks are not kept. (The soak checks the heap by
+# the allocator's own count of live bytes, which neither grows.) To see the stacks of a
+# reported fault, run again with malloc_context_size=30.
 export ASAN_OPTIONS="log_path=$work/report:exitcode=66:detect_leaks=1:quarantine_size_mb=1:malloc_context_size=0"
 export UBSAN_OPTIONS="log_path=$work/report:halt_on_error=1:print_stacktrace=1"
 status=0
