@@ -5,9 +5,13 @@
 struct BITMAP;
 
 constexpr int DISPLAY_MAX_SCALE = 8;
-// Room left on the desktop's height for panels and the title bar when the window's scale
-// is chosen.
+// Room left on a monitor's height for panels and the title bar when the window's scale
+// is chosen and the window manager names no work area.
 constexpr int DISPLAY_DESKTOP_MARGIN = 100;
+// Room left in the work area (which has no panels) for the window manager's frame: the
+// title bar's height and the borders.
+constexpr int DISPLAY_FRAME_MARGIN_H = 40;
+constexpr int DISPLAY_FRAME_MARGIN_W = 10;
 
 // The largest whole scale k, at least 1 and at most DISPLAY_MAX_SCALE, for which
 // 640k x 480k fits in w x h.
@@ -31,19 +35,44 @@ struct DisplayFullPlace {
 // monitor takes the nearest one. n > 0 monitors.
 DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, int y);
 
+// The monitor that a new window opens on: the one holding the pointer (where the pointer
+// is known and on a monitor), else the primary one. n > 0 monitors.
+int display_start_monitor(const DisplayRect *monitors, int n, int primary, bool pointer_known,
+                          int px, int py);
+
+// The part of the desktop that a window on this monitor may take: the work area's part on
+// it (work, where the window manager gives one and it meets the monitor), else the monitor
+// less DISPLAY_DESKTOP_MARGIN at the top. The window's picture gets this less the frame's
+// margins.
+DisplayRect display_area(const DisplayRect &monitor, const DisplayRect *work);
+
+// The scale of a window on that area: the largest whole one whose picture and frame fit.
+int display_area_scale(const DisplayRect &area);
+
 // Start-up, main thread, once Allegro is installed: opens the window at the given scale,
-// or with scale 0 at the largest one that fits the primary monitor (the whole desktop
-// where the X server names no monitors) less DISPLAY_DESKTOP_MARGIN.
+// or with scale 0 at the largest one that fits the area of the monitor it opens on
+// (display_start_monitor; the whole desktop where the X server names no monitors).
 // A window too large for the X server falls back to 640 x 480. Returns false, with
 // allegro_error set, when no window could be opened at all.
 bool display_open(int scale);
+
+// Main thread, between frames (display_present calls it, a few times a second at most):
+// follows what the desktop did to the window. The window manager's full screen (a
+// shortcut, a task list's menu) switches the game to its full screen as the options
+// screen does, and leaving it back to the window; a maximized or resized window is given
+// its size back; a window of a chosen scale (scale 0 at start-up) that is larger than the
+// area of the monitor it is on now takes the scale that fits there.
+void display_follow_desktop();
+
+// Whether full screen is in force.
+bool display_fullscreen();
 
 // Main thread. Full screen without a change of the monitor's mode, the picture at the
 // largest scale that fits, centred on black. Under a window manager that offers full
 // screen (EWMH), a window of the size of the monitor holding the game's window, put in
 // full screen by the window manager there; without one, Allegro's full-screen window over
 // the whole X screen, failing that its 640 x 480 full-screen mode; failing that, the
-// window again. Off: the scaled window, on the same monitor.
+// window again. Off: the scaled window, centred in the area of the monitor it was on.
 // Returns whether the requested mode is in force. Ends the program if not even the mode
 // that was in force can be set again.
 bool display_set_fullscreen(bool on);
