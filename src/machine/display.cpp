@@ -32,7 +32,10 @@ namespace
 int depth = 0;             // the screen's colour depth, chosen once: 16 or 32
 int window_scale = 1;      // the window's scale, chosen at start-up
 bool scale_chosen = false; // chosen by the game (no --scale): it follows the monitor
-int scale = 1;             // the scale in force
+bool landing = false;      // the window has just opened: its monitor's scale, larger or not
+DisplayRect landed_at{-1, -1, 0, 0};                 // where the window was at the last look
+std::chrono::steady_clock::time_point landing_until; // while landing
+int scale = 1;                                       // the scale in force
 int left = 0, top = 0;
 bool full = false;
 // Full screen through the window manager: the monitor it is on, while in force and after
@@ -141,7 +144,8 @@ bool open_window(int k)
         !(k > 1 && set_mode(GFX_AUTODETECT_WINDOWED, 1, 640, 480, true)))
         return false;
     // Back from full screen (or to a new scale): centred in the area of the monitor it
-    // was on, frame included, its top left in it.
+    // was on, frame included, its top left in it. (weston takes no moves: it puts the
+    // window where its frame was last.)
     if (have_monitor) {
         const int w = 640 * scale + DISPLAY_FRAME_MARGIN_W,
                   h = 480 * scale + DISPLAY_FRAME_MARGIN_H;
@@ -233,15 +237,11 @@ DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, i
     return {best, {m.x, m.y, w, h}, k, (w - 640 * k) / 2, (h - 480 * k) / 2};
 }
 
-int display_start_monitor(const DisplayRect *monitors, int n, int primary, bool pointer_known,
-                          int px, int py)
+int display_start_scale(const DisplayRect *areas, int n)
 {
-    if (pointer_known)
-        for (int i = 0; i < n; i++) {
-            const DisplayRect &m = monitors[i];
-            if (px >= m.x && px < m.x + m.w && py >= m.y && py < m.y + m.h) return i;
-        }
-    return primary >= 0 && primary < n ? primary : 0;
+    int k = n > 0 ? DISPLAY_MAX_SCALE : 1;
+    for (int i = 0; i < n; i++) k = std::min(k, display_area_scale(areas[i]));
+    return k;
 }
 
 DisplayRect display_area(const DisplayRect &m, const DisplayRect *work)
@@ -252,7 +252,9 @@ DisplayRect display_area(const DisplayRect &m, const DisplayRect *work)
         const int y1 = std::min(m.y + m.h, work->y + work->h);
         if (x1 > x0 && y1 > y0) return {x0, y0, x1 - x0, y1 - y0};
     }
-    return {m.x, m.y + DISPLAY_DESKTOP_MARGIN, m.w, std::max(0, m.h - DISPLAY_DESKTOP_MARGIN)};
+    // The margin holds the frame too, which display_area_scale takes off.
+    const int panels = DISPLAY_DESKTOP_MARGIN - DISPLAY_FRAME_MARGIN_H;
+    return {m.x, m.y + panels, m.w, std::max(0, m.h - panels)};
 }
 
 int display_area_scale(const DisplayRect &a)
@@ -263,18 +265,17 @@ int display_area_scale(const DisplayRect &a)
 bool display_open(int k)
 {
     scale_chosen = k == 0;
-    int primary = 0, px = 0, py = 0;
+    landing = scale_chosen;
+    landing_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int primary = 0;
     const std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
-    if (!monitors.empty()) {
-        const bool pointer = desktop_pointer(&px, &py);
-        const int m =
-            display_start_monitor(monitors.data(), int(monitors.size()), primary, pointer, px, py);
-        home = area_of(monitors[size_t(m)]);
-        if (k == 0) k = display_area_scale(home);
-    }
-    if (k == 0) k = 1;
+    std::vector<DisplayRect> areas;
+    for (const DisplayRect &m : monitors) areas.push_back(area_of(m));
+    if (k == 0) k = display_start_scale(areas.data(), int(areas.size()));
     window_scale = k;
     full = false;
+    // The first look at where it landed, once the window manager has placed it.
+    next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     return open_window(k);
 }
 
@@ -311,7 +312,7 @@ void display_follow_desktop()
         settle_for(500);
         return;
     }
-    if (!scale_chosen || scale == 1) return;
+    if (!scale_chosen) return;
     int primary = 0;
     const std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
     if (monitors.empty()) return;
@@ -319,7 +320,19 @@ void display_follow_desktop()
         display_full_place(monitors.data(), int(monitors.size()), r.x + r.w / 2, r.y + r.h / 2);
     const DisplayRect area = area_of(monitors[size_t(p.monitor)]);
     const int fits = display_area_scale(area);
-    if (fits >= scale) return;
+    // Landed: the window stood at the same place at two looks running (the window
+    // manager may place it a while after it maps), or 3 s have passed. Until then, and
+    // afterwards, the scale only gets smaller where a monitor's area asks for it.
+    bool grow = false;
+    if (landing) {
+        const bool same = r.x == landed_at.x && r.y == landed_at.y;
+        landed_at = r;
+        if (same || std::chrono::steady_clock::now() > landing_until) {
+            landing = false;
+            grow = true;
+        }
+    }
+    if (fits == scale || (fits > scale && !grow)) return;
     home = area;
     have_monitor = true;
     window_scale = fits;

@@ -35,23 +35,26 @@ struct DisplayFullPlace {
 // monitor takes the nearest one. n > 0 monitors.
 DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, int y);
 
-// The monitor that a new window opens on: the one holding the pointer (where the pointer
-// is known and on a monitor), else the primary one. n > 0 monitors.
-int display_start_monitor(const DisplayRect *monitors, int n, int primary, bool pointer_known,
-                          int px, int py);
+// The scale a window of the game's choosing opens at, before it is known which monitor
+// the window manager puts it on: the largest that fits every monitor's area (so that the
+// window is never larger than the monitor it lands on), areas[0 ... n-1]; 1 for n = 0.
+int display_start_scale(const DisplayRect *areas, int n);
 
 // The part of the desktop that a window on this monitor may take: the work area's part on
 // it (work, where the window manager gives one and it meets the monitor), else the monitor
-// less DISPLAY_DESKTOP_MARGIN at the top. The window's picture gets this less the frame's
-// margins.
+// less room for panels at the top (DISPLAY_DESKTOP_MARGIN with the frame's margin). The
+// window's picture gets this less the frame's margins.
 DisplayRect display_area(const DisplayRect &monitor, const DisplayRect *work);
 
 // The scale of a window on that area: the largest whole one whose picture and frame fit.
 int display_area_scale(const DisplayRect &area);
 
 // Start-up, main thread, once Allegro is installed: opens the window at the given scale,
-// or with scale 0 at the largest one that fits the area of the monitor it opens on
-// (display_start_monitor; the whole desktop where the X server names no monitors).
+// or with scale 0 at display_start_scale (the whole desktop where the X server names no
+// monitors); display_follow_desktop then gives it the largest scale that fits the area of
+// the monitor it has landed on. (Where the window manager will put a new window is not
+// known beforehand: weston puts it where the pointer is, and Xwayland does not tell where
+// the pointer is while it is over no X window.)
 // A window too large for the X server falls back to 640 x 480. Returns false, with
 // allegro_error set, when no window could be opened at all.
 bool display_open(int scale);
@@ -60,8 +63,9 @@ bool display_open(int scale);
 // follows what the desktop did to the window. The window manager's full screen (a
 // shortcut, a task list's menu) switches the game to its full screen as the options
 // screen does, and leaving it back to the window; a maximized or resized window is given
-// its size back; a window of a chosen scale (scale 0 at start-up) that is larger than the
-// area of the monitor it is on now takes the scale that fits there.
+// its size back; a window of the game's chosen scale (scale 0 at start-up) takes the
+// scale that fits the area of the monitor it landed on once it has opened, and later,
+// moved to another monitor, the one that fits there if it is larger than that area.
 void display_follow_desktop();
 
 // Whether full screen is in force.
