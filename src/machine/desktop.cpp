@@ -348,3 +348,25 @@ void desktop_show_pointer(bool show)
     }
     XUNLOCK();
 }
+
+bool desktop_frame_origin(int *x, int *y)
+{
+    bool ok = false;
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.wm_window != None) {
+        const Window root = RootWindow(d, _xwin.screen);
+        Window w = _xwin.wm_window, parent = None, r = None, *children = nullptr;
+        unsigned n = 0;
+        // Up from the managed window to the child of the root that holds it.
+        while (XQueryTree(d, w, &r, &parent, &children, &n)) {
+            if (children) XFree(children);
+            children = nullptr;
+            if (parent == root || parent == None) break;
+            w = parent;
+        }
+        XWindowAttributes a;
+        if (parent == root && XGetWindowAttributes(d, w, &a)) *x = a.x, *y = a.y, ok = true;
+    }
+    XUNLOCK();
+    return ok;
+}

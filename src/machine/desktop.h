@@ -36,6 +36,10 @@ bool desktop_wm_full_screen();
 // False when there is no window.
 bool desktop_window_rect(DisplayRect *r);
 
+// Main thread: the top left, on the X screen, of the game's window's top-level window (the
+// window manager's frame around it, where it has one). False when there is no window.
+bool desktop_frame_origin(int *x, int *y);
+
 // Main thread, after a windowed mode set: asks for the game's window (its frame's top
 // left) at (x, y) on the X screen.
 void desktop_move_window(int x, int y);

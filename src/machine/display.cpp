@@ -33,7 +33,7 @@ int depth = 0;             // the screen's colour depth, chosen once: 16 or 32
 int window_scale = 1;      // the window's scale, chosen at start-up
 bool scale_chosen = false; // chosen by the game (no --scale): it follows the monitor
 bool landing = false;      // the window has just opened: its monitor's scale, larger or not
-DisplayRect landed_at{-1, -1, 0, 0};                 // where the window was at the last look
+DisplayRect landed_at{-1, -1, 0, 0};                 // where its frame was at the last look
 std::chrono::steady_clock::time_point landing_until; // while landing
 int scale = 1;                                       // the scale in force
 int left = 0, top = 0;
@@ -266,7 +266,7 @@ bool display_open(int k)
 {
     scale_chosen = k == 0;
     landing = scale_chosen;
-    landing_until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    landing_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int primary = 0;
     const std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
     std::vector<DisplayRect> areas;
@@ -320,17 +320,19 @@ void display_follow_desktop()
         display_full_place(monitors.data(), int(monitors.size()), r.x + r.w / 2, r.y + r.h / 2);
     const DisplayRect area = area_of(monitors[size_t(p.monitor)]);
     const int fits = display_area_scale(area);
-    // Landed: the window stood at the same place at two looks running (the window
-    // manager may place it a while after it maps), or 3 s have passed. Until then, and
-    // afterwards, the scale only gets smaller where a monitor's area asks for it.
+    // Landed: the window manager has placed the window (its frame has left the screen's
+    // top left corner, where a window manager that places a window after mapping it
+    // makes the frame) and it stood there at two looks running. Until then, and
+    // afterwards, the scale only gets smaller where a monitor's area asks for it; after
+    // 10 s without landing the window keeps its scale.
     bool grow = false;
     if (landing) {
-        const bool same = r.x == landed_at.x && r.y == landed_at.y;
-        landed_at = r;
-        if (same || std::chrono::steady_clock::now() > landing_until) {
-            landing = false;
-            grow = true;
-        }
+        int fx = 0, fy = 0;
+        const bool placed = desktop_frame_origin(&fx, &fy) && (fx != 0 || fy != 0);
+        const bool same = placed && fx == landed_at.x && fy == landed_at.y;
+        landed_at = {fx, fy, 0, 0};
+        if (same) grow = true;
+        if (same || std::chrono::steady_clock::now() > landing_until) landing = false;
     }
     if (fits == scale || (fits > scale && !grow)) return;
     home = area;
