@@ -104,12 +104,42 @@ void ask_wm(Display *d, const char *message, long a, long b, long c, long e, lon
                SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
+// Allegro's own setter of a window's defaults (name, class, icon).
+void (*allegro_defaults)() = nullptr;
+
+// Called by Allegro, under its display lock on the thread setting a mode, when it creates
+// the managed window and each time it unmaps it before a new mode maps it again: its own
+// defaults, and then what the window manager reads at the next map. The window's size is
+// the game's to choose (a whole scale), so the frame offers no maximize and no resize
+// (weston's frame reads the decorations, openbox the functions); and a state the window
+// manager left on the window (maximized, full screen) is not carried into the new mode,
+// which asks for full screen itself where it wants it.
+void window_defaults()
+{
+    if (allegro_defaults) allegro_defaults();
+    Display *d = _xwin.display;
+    if (!d || _xwin.wm_window == None) return;
+    enum : long { functions = 1, decorations = 2 };
+    enum : long { func_move = 4, func_minimize = 8, func_close = 32 };
+    enum : long { decor_border = 2, decor_title = 8, decor_menu = 16, decor_minimize = 32 };
+    const long hints[5] = {functions | decorations, func_move | func_minimize | func_close,
+                           decor_border | decor_title | decor_menu | decor_minimize, 0, 0};
+    const Atom motif = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(d, _xwin.wm_window, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(hints), 5);
+    XDeleteProperty(d, _xwin.wm_window, XInternAtom(d, "_NET_WM_STATE", False));
+}
+
 } // namespace
 
 void desktop_start()
 {
     xwin_set_window_name("hoplark", "Hoplark");
     allegro_icon = const_cast<char **>(window_icon_xpm);
+    if (_xwin_window_defaultor != window_defaults) {
+        allegro_defaults = _xwin_window_defaultor;
+        _xwin_window_defaultor = window_defaults;
+    }
 }
 
 void desktop_window_made()
@@ -237,4 +267,106 @@ void desktop_full_screen(bool on, int monitor)
         XFlush(d);
     }
     XUNLOCK();
+}
+
+bool desktop_pointer(int *x, int *y)
+{
+    bool ok = false;
+    XLOCK();
+    if (Display *d = _xwin.display) {
+        Window root = None, child = None;
+        int wx = 0, wy = 0;
+        unsigned mask = 0;
+        ok = XQueryPointer(d, RootWindow(d, _xwin.screen), &root, &child, x, y, &wx, &wy, &mask);
+    }
+    XUNLOCK();
+    return ok;
+}
+
+bool desktop_work_area(DisplayRect *r)
+{
+    bool ok = false;
+    XLOCK();
+    if (Display *d = _xwin.display) {
+        const Window root = RootWindow(d, _xwin.screen);
+        const std::vector<Atom> now = atoms_of(d, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        const std::vector<Atom> areas = atoms_of(d, root, "_NET_WORKAREA", XA_CARDINAL);
+        size_t at = now.empty() ? 0 : size_t(now[0]) * 4;
+        if (at + 4 > areas.size()) at = 0;
+        if (areas.size() >= at + 4 && areas[at + 2] > 0 && areas[at + 3] > 0) {
+            *r = {int(areas[at]), int(areas[at + 1]), int(areas[at + 2]), int(areas[at + 3])};
+            ok = true;
+        }
+    }
+    XUNLOCK();
+    return ok;
+}
+
+DesktopWmState desktop_wm_state()
+{
+    DesktopWmState s{false, false, false, 0, 0};
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.wm_window != None) {
+        const Atom full = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+        const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+        const Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+        XWindowAttributes wa;
+        s.known = XGetWindowAttributes(d, _xwin.wm_window, &wa) != 0;
+        s.w = wa.width, s.h = wa.height;
+        for (Atom a : atoms_of(d, _xwin.wm_window, "_NET_WM_STATE", XA_ATOM)) {
+            s.full |= a == full;
+            s.maximized |= a == vert || a == horz;
+        }
+    }
+    XUNLOCK();
+    return s;
+}
+
+void desktop_unmaximize(int w, int h)
+{
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.wm_window != None) {
+        ask_wm(d, "_NET_WM_STATE", 0, long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+               long(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1, 0);
+        XResizeWindow(d, _xwin.wm_window, unsigned(w), unsigned(h));
+        XFlush(d);
+    }
+    XUNLOCK();
+}
+
+void desktop_show_pointer(bool show)
+{
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.window != None) {
+        // Allegro gives its window an invisible pointer when it makes it (the game reads no
+        // mouse); without one the window shows the desktop's own.
+        if (show)
+            XUndefineCursor(d, _xwin.window);
+        else if (_xwin.cursor != None)
+            XDefineCursor(d, _xwin.window, _xwin.cursor);
+        XFlush(d);
+    }
+    XUNLOCK();
+}
+
+bool desktop_frame_origin(int *x, int *y)
+{
+    bool ok = false;
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.wm_window != None) {
+        const Window root = RootWindow(d, _xwin.screen);
+        Window w = _xwin.wm_window, parent = None, r = None, *children = nullptr;
+        unsigned n = 0;
+        // Up from the managed window to the child of the root that holds it.
+        while (XQueryTree(d, w, &r, &parent, &children, &n)) {
+            if (children) XFree(children);
+            children = nullptr;
+            if (parent == root || parent == None) break;
+            w = parent;
+        }
+        XWindowAttributes a;
+        if (parent == root && XGetWindowAttributes(d, w, &a)) *x = a.x, *y = a.y, ok = true;
+    }
+    XUNLOCK();
+    return ok;
 }

@@ -8,7 +8,8 @@
 
 // Start-up, main thread, before Allegro is installed (installing it makes the first
 // window): the class ("hoplark" / "Hoplark") and the WM_HINTS icon that Allegro gives
-// every window it creates.
+// every window it creates; and, each time before Allegro maps the window, no maximize
+// offered (_MOTIF_WM_HINTS) and no state left over from the window manager's last look.
 void desktop_start();
 
 // Main thread, right after every successful set_gfx_mode (a mode set recreates the game's
@@ -35,11 +36,41 @@ bool desktop_wm_full_screen();
 // False when there is no window.
 bool desktop_window_rect(DisplayRect *r);
 
+// Main thread: the top left, on the X screen, of the game's window's top-level window (the
+// window manager's frame around it, where it has one). False when there is no window.
+bool desktop_frame_origin(int *x, int *y);
+
 // Main thread, after a windowed mode set: asks for the game's window (its frame's top
 // left) at (x, y) on the X screen.
 void desktop_move_window(int x, int y);
 
+// Main thread: where the pointer is on the X screen. False when it is not on the game's
+// screen.
+bool desktop_pointer(int *x, int *y);
+
+// Main thread: the desktop's work area (the screen less panels and docks) as the window
+// manager tells it in _NET_WORKAREA for the current desktop. False where none is given.
+bool desktop_work_area(DisplayRect *r);
+
+// What the window manager holds the game's managed window in (_NET_WM_STATE).
+struct DesktopWmState {
+    bool known;     // the window and its property could be read
+    bool full;      // _NET_WM_STATE_FULLSCREEN
+    bool maximized; // either of _NET_WM_STATE_MAXIMIZED_VERT / _HORZ
+    int w, h;       // the managed window's size, which the game's drawing fills
+};
+// Main thread.
+DesktopWmState desktop_wm_state();
+
+// Main thread: asks the window manager to take the game's window out of the maximized
+// state, and the window back to w x h.
+void desktop_unmaximize(int w, int h);
+
+// Main thread, after a mode set: the desktop's pointer over the game's window (the
+// window) or none (full screen).
+void desktop_show_pointer(bool show);
+
 // Main thread: asks the window manager to put the game's window in full screen, on
 // monitor (an index into desktop_monitors' list, where the manager can be told one), or
-// to take it out of full screen. (Allegro hides the pointer over its window.)
+// to take it out of full screen.
 void desktop_full_screen(bool on, int monitor);

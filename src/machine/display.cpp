@@ -19,6 +19,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +29,26 @@
 namespace
 {
 
-int depth = 0;        // the screen's colour depth, chosen once: 16 or 32
-int window_scale = 1; // the window's scale, chosen at start-up
-int scale = 1;        // the scale in force
+int depth = 0;             // the screen's colour depth, chosen once: 16 or 32
+int window_scale = 1;      // the window's scale, chosen at start-up
+bool scale_chosen = false; // chosen by the game (no --scale): it follows the monitor
+bool landing = false;      // the window has just opened: its monitor's scale, larger or not
+DisplayRect landed_at{-1, -1, 0, 0};                 // where its frame was at the last look
+std::chrono::steady_clock::time_point landing_until; // while landing
+int scale = 1;                                       // the scale in force
 int left = 0, top = 0;
 bool full = false;
 // Full screen through the window manager: the monitor it is on, while in force and after
-// (the scaled window goes back there); wm_full while the window manager holds the window
-// in full screen.
+// (the scaled window goes back there, centred in home); wm_full while the window manager
+// holds the window in full screen.
 bool wm_full = false;
 bool have_monitor = false;
 DisplayRect monitor{};
+DisplayRect home{};
+// The window manager's answer to the game's own request is awaited until then: its state
+// is not read as a request of its own before.
+std::chrono::steady_clock::time_point settling;
+std::chrono::steady_clock::time_point next_look; // display_follow_desktop's next look
 BITMAP *wide = nullptr;      // the converted, widened picture, 640k x 480k at depth
 std::vector<uint32_t> to_32; // 16-bit game pixel -> the 32-bit screen's pixel
 
@@ -87,7 +97,8 @@ void window_made()
 
 // Without memory for the widened picture the mode counts as failed; the next one tried is
 // smaller.
-bool set_mode(int card, int k, int w, int h)
+// The pointer shows over the window and hides in full screen (pointer false).
+bool set_mode(int card, int k, int w, int h, bool pointer)
 {
     if (depth == 0) depth = choose_depth();
     set_color_depth(depth);
@@ -95,7 +106,31 @@ bool set_mode(int card, int k, int w, int h)
     set_color_depth(16);
     if (!ok || !settle(k, w, h)) return false;
     window_made();
+    desktop_show_pointer(pointer);
     return true;
+}
+
+void settle_for(int ms)
+{
+    settling = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+// The X screen's monitors, or the whole desktop as one where the server names none; empty
+// when not even that is known.
+std::vector<DisplayRect> monitors_or_desktop(int *primary)
+{
+    std::vector<DisplayRect> monitors = desktop_monitors(primary);
+    int w = 0, h = 0;
+    if (monitors.empty() && get_desktop_resolution(&w, &h) == 0 && w > 0 && h > 0)
+        monitors.push_back({0, 0, w, h}), *primary = 0;
+    return monitors;
+}
+
+DisplayRect area_of(const DisplayRect &m)
+{
+    DisplayRect work{};
+    const bool have_work = desktop_work_area(&work);
+    return display_area(m, have_work ? &work : nullptr);
 }
 
 bool open_window(int k)
@@ -103,14 +138,20 @@ bool open_window(int k)
     if (wm_full) {
         desktop_full_screen(false, -1);
         wm_full = false;
+        settle_for(2000);
     }
-    if (!set_mode(GFX_AUTODETECT_WINDOWED, k, 640 * k, 480 * k) &&
-        !(k > 1 && set_mode(GFX_AUTODETECT_WINDOWED, 1, 640, 480)))
+    if (!set_mode(GFX_AUTODETECT_WINDOWED, k, 640 * k, 480 * k, true) &&
+        !(k > 1 && set_mode(GFX_AUTODETECT_WINDOWED, 1, 640, 480, true)))
         return false;
-    // Back from full screen: centred on the monitor it was on, its top left on it.
-    if (have_monitor)
-        desktop_move_window(monitor.x + std::max(0, (monitor.w - 640 * scale) / 2),
-                            monitor.y + std::max(0, (monitor.h - 480 * scale) / 2));
+    // Back from full screen (or to a new scale): centred in the area of the monitor it
+    // was on, frame included, its top left in it. (weston takes no moves: it puts the
+    // window where its frame was last.)
+    if (have_monitor) {
+        const int w = 640 * scale + DISPLAY_FRAME_MARGIN_W,
+                  h = 480 * scale + DISPLAY_FRAME_MARGIN_H;
+        desktop_move_window(home.x + std::max(0, (home.w - w) / 2),
+                            home.y + std::max(0, (home.h - h) / 2));
+    }
     return true;
 }
 
@@ -118,22 +159,20 @@ bool open_window(int k)
 bool open_wm_full_screen()
 {
     int primary = 0;
-    std::vector<DisplayRect> monitors = desktop_monitors(&primary);
-    if (monitors.empty()) {
-        int w = 0, h = 0;
-        if (get_desktop_resolution(&w, &h) != 0) return false;
-        monitors.push_back({0, 0, w, h});
-    }
+    std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
+    if (monitors.empty()) return false;
     DisplayRect at = monitors[size_t(primary)];
     if (!desktop_window_rect(&at)) at = monitors[size_t(primary)];
     const DisplayFullPlace p =
         display_full_place(monitors.data(), int(monitors.size()), at.x + at.w / 2, at.y + at.h / 2);
-    if (!set_mode(GFX_AUTODETECT_WINDOWED, p.scale, p.window.w, p.window.h)) return false;
+    if (!set_mode(GFX_AUTODETECT_WINDOWED, p.scale, p.window.w, p.window.h, false)) return false;
     monitor = p.window;
+    home = area_of(monitors[size_t(p.monitor)]);
     have_monitor = true;
     desktop_move_window(p.window.x, p.window.y);
     desktop_full_screen(true, p.monitor);
     wm_full = true;
+    settle_for(2000);
     return true;
 }
 
@@ -144,9 +183,9 @@ bool open_full_screen()
     if (desktop_wm_full_screen() && open_wm_full_screen()) return true;
     int w = 0, h = 0;
     if (get_desktop_resolution(&w, &h) == 0 && w >= 640 && h >= 480 &&
-        set_mode(GFX_AUTODETECT_FULLSCREEN, display_fit(w, h), w, h))
+        set_mode(GFX_AUTODETECT_FULLSCREEN, display_fit(w, h), w, h, false))
         return true;
-    return set_mode(GFX_AUTODETECT_FULLSCREEN, 1, 640, 480);
+    return set_mode(GFX_AUTODETECT_FULLSCREEN, 1, 640, 480, false);
 }
 
 // Each pixel of src converted once and written k x k times into dst, at dst's top left.
@@ -198,20 +237,110 @@ DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, i
     return {best, {m.x, m.y, w, h}, k, (w - 640 * k) / 2, (h - 480 * k) / 2};
 }
 
+int display_start_scale(const DisplayRect *areas, int n)
+{
+    int k = n > 0 ? DISPLAY_MAX_SCALE : 1;
+    for (int i = 0; i < n; i++) k = std::min(k, display_area_scale(areas[i]));
+    return k;
+}
+
+DisplayRect display_area(const DisplayRect &m, const DisplayRect *work)
+{
+    if (work) {
+        const int x0 = std::max(m.x, work->x), y0 = std::max(m.y, work->y);
+        const int x1 = std::min(m.x + m.w, work->x + work->w);
+        const int y1 = std::min(m.y + m.h, work->y + work->h);
+        if (x1 > x0 && y1 > y0) return {x0, y0, x1 - x0, y1 - y0};
+    }
+    // The margin holds the frame too, which display_area_scale takes off.
+    const int panels = DISPLAY_DESKTOP_MARGIN - DISPLAY_FRAME_MARGIN_H;
+    return {m.x, m.y + panels, m.w, std::max(0, m.h - panels)};
+}
+
+int display_area_scale(const DisplayRect &a)
+{
+    return display_fit(a.w - DISPLAY_FRAME_MARGIN_W, a.h - DISPLAY_FRAME_MARGIN_H);
+}
+
 bool display_open(int k)
 {
-    if (k == 0) {
-        int primary = 0, w = 0, h = 0;
-        const std::vector<DisplayRect> monitors = desktop_monitors(&primary);
-        if (!monitors.empty())
-            w = monitors[size_t(primary)].w, h = monitors[size_t(primary)].h;
-        else if (get_desktop_resolution(&w, &h) != 0)
-            w = h = 0;
-        k = display_fit(w, h - DISPLAY_DESKTOP_MARGIN);
-    }
+    scale_chosen = k == 0;
+    landing = scale_chosen;
+    landing_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int primary = 0;
+    const std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
+    std::vector<DisplayRect> areas;
+    for (const DisplayRect &m : monitors) areas.push_back(area_of(m));
+    if (k == 0) k = display_start_scale(areas.data(), int(areas.size()));
     window_scale = k;
     full = false;
+    // The first look at where it landed, once the window manager has placed it.
+    next_look = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     return open_window(k);
+}
+
+bool display_fullscreen()
+{
+    return full;
+}
+
+void display_follow_desktop()
+{
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (now < next_look) return;
+    next_look = now + milliseconds(250);
+    const DesktopWmState st = desktop_wm_state();
+    if (!st.known) return;
+    // Until the window manager has done what the game asked (or 2 s have passed), its
+    // state is the old one, not a request.
+    if (now < settling && st.full != wm_full) return;
+    settling = {};
+    if (!full && st.full) {
+        display_set_fullscreen(true);
+        return;
+    }
+    if (full && wm_full && !st.full) {
+        display_set_fullscreen(false);
+        return;
+    }
+    if (full) return;
+    DisplayRect r{};
+    if (!desktop_window_rect(&r)) return;
+    if (st.maximized || st.w != r.w || st.h != r.h) {
+        desktop_unmaximize(r.w, r.h);
+        settle_for(500);
+        return;
+    }
+    if (!scale_chosen) return;
+    int primary = 0;
+    const std::vector<DisplayRect> monitors = monitors_or_desktop(&primary);
+    if (monitors.empty()) return;
+    const DisplayFullPlace p =
+        display_full_place(monitors.data(), int(monitors.size()), r.x + r.w / 2, r.y + r.h / 2);
+    const DisplayRect area = area_of(monitors[size_t(p.monitor)]);
+    const int fits = display_area_scale(area);
+    // Landed: the window manager has placed the window (its frame has left the screen's
+    // top left corner, where a window manager that places a window after mapping it
+    // makes the frame) and it stood there at two looks running. Until then, and
+    // afterwards, the scale only gets smaller where a monitor's area asks for it; after
+    // 10 s without landing the window keeps its scale.
+    bool grow = false;
+    if (landing) {
+        int fx = 0, fy = 0;
+        const bool placed = desktop_frame_origin(&fx, &fy) && (fx != 0 || fy != 0);
+        const bool same = placed && fx == landed_at.x && fy == landed_at.y;
+        landed_at = {fx, fy, 0, 0};
+        if (same) grow = true;
+        if (same || std::chrono::steady_clock::now() > landing_until) landing = false;
+    }
+    if (fits == scale || (fits > scale && !grow)) return;
+    home = area;
+    have_monitor = true;
+    window_scale = fits;
+    if (open_window(fits)) return;
+    fprintf(stderr, "hoplark: the window could not be opened again: %s\n", allegro_error);
+    exit(1);
 }
 
 bool display_set_fullscreen(bool on)
@@ -229,6 +358,7 @@ bool display_set_fullscreen(bool on)
 
 void display_present(BITMAP *picture)
 {
+    display_follow_desktop();
     if (depth == 32) {
         const uint32_t *table = to_32.data();
         widen<uint32_t>(picture, wide, scale, [table](uint16_t v) { return table[v]; });

@@ -5,9 +5,13 @@
 struct BITMAP;
 
 constexpr int DISPLAY_MAX_SCALE = 8;
-// Room left on the desktop's height for panels and the title bar when the window's scale
-// is chosen.
+// Room left on a monitor's height for panels and the title bar when the window's scale
+// is chosen and the window manager names no work area.
 constexpr int DISPLAY_DESKTOP_MARGIN = 100;
+// Room left in the work area (which has no panels) for the window manager's frame: the
+// title bar's height and the borders.
+constexpr int DISPLAY_FRAME_MARGIN_H = 40;
+constexpr int DISPLAY_FRAME_MARGIN_W = 10;
 
 // The largest whole scale k, at least 1 and at most DISPLAY_MAX_SCALE, for which
 // 640k x 480k fits in w x h.
@@ -31,19 +35,48 @@ struct DisplayFullPlace {
 // monitor takes the nearest one. n > 0 monitors.
 DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, int y);
 
+// The scale a window of the game's choosing opens at, before it is known which monitor
+// the window manager puts it on: the largest that fits every monitor's area (so that the
+// window is never larger than the monitor it lands on), areas[0 ... n-1]; 1 for n = 0.
+int display_start_scale(const DisplayRect *areas, int n);
+
+// The part of the desktop that a window on this monitor may take: the work area's part on
+// it (work, where the window manager gives one and it meets the monitor), else the monitor
+// less room for panels at the top (DISPLAY_DESKTOP_MARGIN with the frame's margin). The
+// window's picture gets this less the frame's margins.
+DisplayRect display_area(const DisplayRect &monitor, const DisplayRect *work);
+
+// The scale of a window on that area: the largest whole one whose picture and frame fit.
+int display_area_scale(const DisplayRect &area);
+
 // Start-up, main thread, once Allegro is installed: opens the window at the given scale,
-// or with scale 0 at the largest one that fits the primary monitor (the whole desktop
-// where the X server names no monitors) less DISPLAY_DESKTOP_MARGIN.
+// or with scale 0 at display_start_scale (the whole desktop where the X server names no
+// monitors); display_follow_desktop then gives it the largest scale that fits the area of
+// the monitor it has landed on. (Where the window manager will put a new window is not
+// known beforehand: weston puts it where the pointer is, and Xwayland does not tell where
+// the pointer is while it is over no X window.)
 // A window too large for the X server falls back to 640 x 480. Returns false, with
 // allegro_error set, when no window could be opened at all.
 bool display_open(int scale);
+
+// Main thread, between frames (display_present calls it, a few times a second at most):
+// follows what the desktop did to the window. The window manager's full screen (a
+// shortcut, a task list's menu) switches the game to its full screen as the options
+// screen does, and leaving it back to the window; a maximized or resized window is given
+// its size back; a window of the game's chosen scale (scale 0 at start-up) takes the
+// scale that fits the area of the monitor it landed on once it has opened, and later,
+// moved to another monitor, the one that fits there if it is larger than that area.
+void display_follow_desktop();
+
+// Whether full screen is in force.
+bool display_fullscreen();
 
 // Main thread. Full screen without a change of the monitor's mode, the picture at the
 // largest scale that fits, centred on black. Under a window manager that offers full
 // screen (EWMH), a window of the size of the monitor holding the game's window, put in
 // full screen by the window manager there; without one, Allegro's full-screen window over
 // the whole X screen, failing that its 640 x 480 full-screen mode; failing that, the
-// window again. Off: the scaled window, on the same monitor.
+// window again. Off: the scaled window, centred in the area of the monitor it was on.
 // Returns whether the requested mode is in force. Ends the program if not even the mode
 // that was in force can be set again.
 bool display_set_fullscreen(bool on);

@@ -64,6 +64,7 @@ bool sys_close_requested()
 void sys_present()
 {
     display_present(buffer);
+    full_sc = display_fullscreen() ? 1 : 0; // the window manager may have switched it
     keyboard_pass_done();
     pad_pass_done();
     frame_limit_wait();

@@ -5,7 +5,8 @@
 #   openbox_start        starts openbox on $DISPLAY and waits until it manages the screen
 #                        (wmctrl can talk to it). Sets OPENBOX_PID.
 #   weston_start WxH [N] starts weston with its X11 backend nested in $DISPLAY (N outputs,
-#                        1 unless given, of W x H each, in windows side by side from 0,0
+#                        1 unless given, of W x H each; or, given W1xH1,W2xH2,..., one
+#                        output of each size; in windows side by side from 0,0
 #                        there, as weston lays its outputs out, so keys and clicks sent to
 #                        $DISPLAY reach the compositor where they land, and a look at
 #                        $DISPLAY's root sees all of them), with Xwayland, in a private
@@ -77,13 +78,27 @@ openbox_start() {
 
 weston_start() {
     WESTON_SCREEN="$DISPLAY"
-    local sw sh
+    local sizes=() n="${2:-1}" i sw sh total=0 tallest=0
+    if [[ "$1" == *,* ]]; then
+        IFS=, read -r -a sizes <<<"$1"
+        n="${#sizes[@]}"
+    else
+        for ((i = 0; i < n; i++)); do sizes+=("$1"); done
+    fi
+    for i in "${sizes[@]}"; do
+        total=$((total + ${i%x*}))
+        ((${i#*x} > tallest)) && tallest="${i#*x}"
+    done
     read -r sw sh < <(xdotool getdisplaygeometry)
-    ((sw > ${1%x*} * ${2:-1} || sh > ${1#*x})) ||
+    ((sw > total || sh > tallest)) ||
         fail "weston_start: the screen ($sw x $sh) has no room beside weston's outputs"
     WESTON_OFF="$((sw - 1)) $((sh - 1))"
     WESTON_RUNTIME="$(mktemp -d)"
     chmod 700 "$WESTON_RUNTIME"
+    # The X11 backend's outputs X1, X2, ... with their own sizes.
+    for ((i = 0; i < n; i++)); do
+        printf '[output]\nname=X%d\nmode=%s\n' $((i + 1)) "${sizes[i]}"
+    done >"$WESTON_RUNTIME/weston.ini"
     # A weston that ended before its Xwayland listened (it found no display while the X
     # server started afresh, as openbox_start says) is started again, up to 5 times.
     xwayland_up() { grep -q 'xserver listening on display :' "$WORK/weston.log" 2>/dev/null; }
@@ -91,8 +106,8 @@ weston_start() {
     for try in 1 2 3 4 5; do
         rm -f "$WORK/weston.log"
         XDG_RUNTIME_DIR="$WESTON_RUNTIME" weston --backend=x11-backend.so --xwayland \
-            --socket=hoplark-test --width="${1%x*}" --height="${1#*x}" \
-            --output-count="${2:-1}" --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
+            --socket=hoplark-test --config="$WESTON_RUNTIME/weston.ini" --output-count="$n" \
+            --idle-time=0 --log="$WORK/weston.log" >/dev/null 2>&1 &
         WESTON_PID=$!
         GAME_PID="$WESTON_PID" wait_until 30 xwayland_up && break
         kill -0 "$WESTON_PID" 2>/dev/null || ((try == 5)) ||
@@ -101,16 +116,17 @@ weston_start() {
     done
     XWAYLAND_DISPLAY="$(grep -o 'xserver listening on display :[0-9]*' "$WORK/weston.log" |
         head -n1 | grep -o ':[0-9]*$')"
-    # weston opens every output's window at 0,0: output i goes i widths to the right.
-    local i id
+    # weston opens every output's window at 0,0: each goes right of the ones before it.
+    local id x="${sizes[0]%x*}"
     output_window() {
         id="$(xwininfo -root -children 2>/dev/null |
-            awk -v name="\"Weston Compositor - screen$i\":" '$2 " " $3 " " $4 " " $5 == name {print $1}')"
+            awk -v name="\"Weston Compositor - X$((i + 1))\":" '$2 " " $3 " " $4 " " $5 == name {print $1}')"
         [[ -n "$id" ]]
     }
-    for ((i = 1; i < ${2:-1}; i++)); do
+    for ((i = 1; i < n; i++)); do
         GAME_PID="$WESTON_PID" wait_until 10 output_window || fail "no window for weston's output $i"
-        xdotool windowmove "$id" $((i * ${1%x*})) 0
+        xdotool windowmove "$id" "$x" 0
+        x=$((x + ${sizes[i]%x*}))
     done
 }
 

@@ -4,9 +4,14 @@
 #
 #   bus_start          starts dbus-daemon on a socket in WORK (no service activation, so
 #                      nothing of the machine's own answers on it); sets BUS_ADDRESS
-#   saver_start LOG    starts saver_service.py on it, recording the calls to LOG
+#   saver_start LOG [OPTION...]
+#                      starts saver_service.py on it, recording the calls to LOG; the
+#                      options are the service's (--delay S, --error)
 #   saver_stop         stops the service; the bus keeps running
-#   bus_stop           stops both, if they run
+#   bus_freeze, bus_thaw
+#                      stops the bus daemon (SIGSTOP) and lets it go on: connections are
+#                      still taken by the system, but nothing answers
+#   bus_stop           stops both, if they run (a frozen bus is let go first)
 
 BUS_PID=""
 BUS_ADDRESS=""
@@ -37,7 +42,7 @@ CONF
 
 saver_start() {
     DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS" /usr/bin/python3 \
-        "$(dirname "${BASH_SOURCE[0]}")/saver_service.py" "$1" 2>"$WORK/saver.err" &
+        "$(dirname "${BASH_SOURCE[0]}")/saver_service.py" "$@" 2>"$WORK/saver.err" &
     SAVER_PID=$!
     wait_until 20 grep -qsx ready "$1" ||
         fail "the stand-in screen saver service did not start: $(cat "$WORK/saver.err")"
@@ -51,7 +56,11 @@ saver_stop() {
     SAVER_PID=""
 }
 
+bus_freeze() { kill -STOP "$BUS_PID"; }
+bus_thaw() { kill -CONT "$BUS_PID"; }
+
 bus_stop() {
+    [[ -n "$BUS_PID" ]] && { kill -CONT "$BUS_PID" 2>/dev/null || true; }
     saver_stop
     [[ -n "$BUS_PID" ]] && { kill "$BUS_PID" 2>/dev/null || true; }
     BUS_PID=""

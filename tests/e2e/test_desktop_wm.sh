@@ -2,7 +2,10 @@
 # Under a window manager (openbox): the window tells the desktop it is Hoplark (class, UTF-8
 # name, process id, the icon drawn from player 1's picture in the WM_HINTS and at 16 ... 64
 # pixels in _NET_WM_ICON), also after full screen and back, which makes new windows; full
-# screen is the window manager's (the state, no frame, the whole screen) and back; and a
+# screen is the window manager's (the state, no frame, the whole screen) and back; the
+# window manager's own full-screen request switches the game's mode and the options
+# label, and its maximize is neither offered nor taken; the pointer shows over the window
+# and hides in full screen; and a
 # close request from the desktop (what the title bar's close button, Alt+F4 or a dock's
 # "Close" send) ends the game with status 0 from the main menu, from play and from the
 # game-over screen. Runs in its own X server.
@@ -65,10 +68,27 @@ full_screen() {
 }
 windowed() { ! full_screen && find_window && shot "$WORK/w.png" 2>/dev/null; }
 options_shown() { find_window && [[ "$(highlighted_row)" == 3 ]]; }
+# crop_label FILE: the pixels of the display item's label ("Windowed" / "Fullscreen") in a
+# picture of the options screen at scale 1, as one hash.
+crop_label() { /usr/bin/convert "$1" -crop 240x40+200+226 +repage rgb:- | md5sum | cut -d' ' -f1; }
+# In full screen the picture is at (192, 144) on the root; in the window, at its top left.
+label_now() {
+    if full_screen; then
+        /usr/bin/convert "$WORK/root.png" -crop 640x480+192+144 +repage "$WORK/label.png"
+    else
+        find_window && shot "$WORK/label.png" 2>/dev/null
+    fi && crop_label "$WORK/label.png"
+}
+label_is() { [[ "$(label_now)" == "$1" ]]; }
+label_differs() { local now; now="$(label_now)" && [[ -n "$now" && "$now" != "$1" ]]; }
 
 # --- the main menu, after full screen and back --------------------------------------------
 start_game "$BIN" --scale 1
 identity "at start"
+# The pointer shows over the window (the game reads no mouse, and hides it only in full
+# screen).
+xdotool mousemove --window "$WID" 320 240
+[[ "$("${HOPLARK_CURSOR:?}")" == visible* ]] || fail "the pointer is hidden over the window"
 choose 3 # Options
 menu_to 3 Up || fail "the highlight did not reach the display item"
 for _ in 1 2 3; do
@@ -103,6 +123,30 @@ state="$(wm_state)"
 ! grep -qx '_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0' <<<"$state" || fail "back: no frame: $state"
 [[ "$(geometry)" == 640x480+* ]] || fail "back: the window is $(geometry)"
 identity "after full screen and back"
+
+# The window manager's own full screen (a desktop's shortcut or task list sends this
+# request): the game's full screen as Enter gives it, and the options screen says
+# "Fullscreen"; leaving it the same way gives the window back and "Windowed".
+shot "$WORK/w.png"
+windowed_label="$(crop_label "$WORK/w.png")"
+wmctrl -i -r "$WID" -b add,fullscreen || fail "wmctrl could not ask for full screen"
+wait_until 10 full_screen || fail "the window manager's full screen is not the game's"
+wait_until 10 label_differs "$windowed_label" ||
+    fail "the options screen does not say Fullscreen after the window manager's full screen"
+find_window || fail "no managed window in the window manager's full screen"
+wmctrl -i -r "$WID" -b remove,fullscreen || fail "wmctrl could not ask to leave full screen"
+wait_until 10 windowed || fail "leaving the window manager's full screen: no window"
+[[ "$(geometry)" == 640x480+* ]] || fail "back from the window manager's full screen: $(geometry)"
+wait_until 10 label_is "$windowed_label" ||
+    fail "the options screen does not say Windowed after leaving the window manager's full screen"
+# Maximize is not offered, and a window manager asked to maximize anyway leaves the size.
+grep -q '_NET_WM_ACTION_MAXIMIZE' <<<"$(xprop -id "$WID" _NET_WM_ALLOWED_ACTIONS)" &&
+    fail "the window manager offers maximize"
+wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
+not_maximized() { ! grep -q MAXIMIZED <<<"$(xprop -id "$WID" _NET_WM_STATE)"; }
+wait_until 5 not_maximized || fail "the window stays maximized"
+[[ "$(geometry)" == 640x480+* ]] || fail "asked to maximize: the window is $(geometry)"
+
 menu_to 6 || fail "the highlight did not reach Back"
 press_seen Return || fail "Back did not leave the options screen"
 wait_until 10 on_main_menu || fail "no main menu after Back"

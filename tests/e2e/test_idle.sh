@@ -5,8 +5,10 @@
 #    cookie when the match ends (Escape, death) or the game ends during one (a stop
 #    signal, the window closed, a lost display); no call in the menus or on the game-over
 #    screen;
-#  - with no bus, or a bus without the service: the X server's own screen saver stays off
-#    during play, past its timeout, and comes on once the match is over; nothing on stderr.
+#  - with a service that refuses, no bus, a bus without the service, or a bus that has
+#    stopped answering: the X server's own screen saver stays off during play, past its
+#    timeout, and comes on once the match is over; nothing on stderr.
+# (test_idle_late.sh: a service that answers late.)
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 here="$(dirname "$0")"
 source "$here/session_bus.sh"
@@ -40,7 +42,7 @@ bus_start
 saver_start "$WORK/calls"
 export DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS"
 
-calls() { grep -v '^ready$' "$WORK/calls" || true; }
+calls() { grep -Ev '^(ready|Asked)' "$WORK/calls" || true; }
 inhibits() { calls | grep -c '^Inhibit' || true; }
 inhibited() { [[ "$(inhibits)" == "$1" ]]; }
 last_cookie() { calls | awk -F '\t' '$1 == "Inhibit" { c = $2 } END { print c }'; }
@@ -130,13 +132,23 @@ saver_held_off() {
 }
 saver_on() { [[ "$("${HOPLARK_SAVER:?}" | cut -d' ' -f1)" == on ]]; }
 
+# A service that refuses, no bus, a bus without the service, and a bus that stops
+# answering once the game has started (its daemon stopped: the game's connection is taken,
+# its greeting never answered), where the X server's screen saver must be suspended
+# without waiting for the bus (within 0.75 s of play start). The bus goes on again before
+# each new start of the game: SDL, which reads the pads, greets the bus at start-up with
+# no limit.
 for c in "${keycodes[@]}"; do xset -r "$c"; done
 saver_stop
-for case in "no bus:unix:path=/nonexistent" "a bus without the service:$BUS_ADDRESS"; do
+saver_start "$WORK/refusals" --error
+for case in "a refusing service:$BUS_ADDRESS" "no bus:unix:path=/nonexistent" \
+    "a bus without the service:$BUS_ADDRESS" "a frozen bus:$BUS_ADDRESS"; do
     what="${case%%:*}"
     export DBUS_SESSION_BUS_ADDRESS="${case#*:}"
+    [[ "$what" == "no bus" ]] && saver_stop
     for attempt in 1 2 3 4; do
         start_game
+        [[ "$what" == "a frozen bus" ]] && bus_freeze
         hold Right
         choose 1
         hold Up
@@ -154,6 +166,7 @@ for case in "no bus:unix:path=/nonexistent" "a bus without the service:$BUS_ADDR
         echo "$what: the player died before the screen saver's timeout; one more match"
         game_over_to_menu
         exit_game
+        bus_thaw
     done
     let_go_keys
     press Escape 0.2
@@ -163,7 +176,11 @@ for case in "no bus:unix:path=/nonexistent" "a bus without the service:$BUS_ADDR
     wait_until 10 game_over_shown || fail "$what: no game-over screen after Escape"
     game_over_to_menu
     exit_game
+    bus_thaw
     [[ -s "$WORK/stderr" ]] && fail "$what: the game wrote to stderr"
     xset s default
 done
+grep -q '^Refused' "$WORK/refusals" || fail "the refusing service was never asked"
+! grep -Eq '^(Inhibit|UnInhibit|Unknown)' "$WORK/refusals" ||
+    fail "the refusing service: $(cat "$WORK/refusals")"
 echo "ok"

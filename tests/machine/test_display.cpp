@@ -94,3 +94,80 @@ TEST(DisplayFullPlace, TheMonitorUnderTheWindowsCentreAtItsOwnScale)
         EXPECT_EQ(p.top, c.top) << c.what;
     }
 }
+
+// The room a window may take on a monitor: the work area's part on it where the window
+// manager names one, else the monitor less the desktop margin at the top; and the scale
+// whose picture and frame fit there.
+TEST(DisplayArea, TheWorkAreasPartOnTheMonitorElseTheMonitorLessTheMargin)
+{
+    struct room {
+        const char *what;
+        DisplayRect monitor;
+        bool have_work;
+        DisplayRect work;
+        DisplayRect area;
+        int scale;
+    };
+    const DisplayRect right{1920, 0, 1280, 1024};
+    const room rooms[] = {
+        {"no work area", {0, 0, 1920, 1080}, false, {}, {0, 60, 1920, 1020}, 2},
+        {"no work area, small", right, false, {}, {1920, 60, 1280, 964}, 1},
+        // A panel of 30 along the top of a two-monitor desktop: the work area spans both.
+        {"work area across both, left",
+         {0, 0, 1920, 1080},
+         true,
+         {0, 30, 3200, 1050},
+         {0, 30, 1920, 1050},
+         2},
+        {"work area across both, right",
+         right,
+         true,
+         {0, 30, 3200, 1050},
+         {1920, 30, 1280, 994},
+         1},
+        {"exactly the picture and frame",
+         {0, 0, 1290, 1000},
+         true,
+         {0, 0, 1290, 1000},
+         {0, 0, 1290, 1000},
+         2},
+        {"one pixel short", {0, 0, 1289, 1000}, true, {0, 0, 1289, 1000}, {0, 0, 1289, 1000}, 1},
+        {"work area off this monitor", right, true, {0, 0, 1920, 1080}, {1920, 60, 1280, 964}, 1},
+        {"4K, panel at the bottom",
+         {0, 0, 3840, 2160},
+         true,
+         {0, 0, 3840, 2112},
+         {0, 0, 3840, 2112},
+         4},
+    };
+    for (const room &r : rooms) {
+        const DisplayRect a = display_area(r.monitor, r.have_work ? &r.work : nullptr);
+        EXPECT_EQ(a.x, r.area.x) << r.what;
+        EXPECT_EQ(a.y, r.area.y) << r.what;
+        EXPECT_EQ(a.w, r.area.w) << r.what;
+        EXPECT_EQ(a.h, r.area.h) << r.what;
+        EXPECT_EQ(display_area_scale(a), r.scale) << r.what;
+    }
+}
+
+// The window opens before it is known where the window manager puts it: at a scale that
+// fits every monitor's area, so it is never larger than the one it lands on, whichever
+// is primary or listed first.
+TEST(DisplayStartScale, FitsTheSmallestMonitorWhereverTheWindowLands)
+{
+    struct layout {
+        const char *what;
+        std::vector<DisplayRect> areas;
+        int scale;
+    };
+    const layout layouts[] = {
+        {"none known", {}, 1},
+        {"one 1080p", {{0, 60, 1920, 1020}}, 2},
+        {"large first, small second", {{0, 60, 1920, 1020}, {1920, 60, 1280, 964}}, 1},
+        {"small first, large second", {{0, 60, 1280, 964}, {1280, 60, 1920, 1020}}, 1},
+        {"two 4K", {{0, 0, 3840, 2112}, {3840, 0, 3840, 2112}}, 4},
+        {"4K and 1440p", {{0, 0, 3840, 2112}, {3840, 0, 2560, 1400}}, 2},
+    };
+    for (const layout &l : layouts)
+        EXPECT_EQ(display_start_scale(l.areas.data(), int(l.areas.size())), l.scale) << l.what;
+}
