@@ -89,19 +89,17 @@ add_custom_target(hoplark ALL
   VERBATIM)
 add_dependencies(hoplark hoplark-bare)
 
-# The simulator, a console program. Its files are written as bytes, as on Linux (MinGW's
-# binmode.o: no CR added before each LF), so both print the same bytes.
+# The simulator, a console program. It writes bytes as on Linux (posix_win.cpp: no CR is
+# added before each LF), so both print the same bytes.
 add_library(hoplark_sim STATIC sim/platform_virtual.cpp sim/simmatch.cpp)
 target_include_directories(hoplark_sim PUBLIC sim)
 target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
 target_compile_definitions(hoplark_sim PUBLIC ALLEGRO_NO_MAGIC_MAIN)
 target_link_libraries(hoplark_sim PUBLIC hoplark_game ${WIN_LOADPNG_LIB} ${WIN_PNG_LIB} ${WIN_Z_LIB})
-find_file(WIN_BINMODE binmode.o PATHS /usr/${triple}/lib /usr/x86_64-w64-mingw32/lib
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_executable(hoplark-sim sim/sim_main.cpp src/machine/win/posix_win.cpp)
 target_compile_options(hoplark-sim PRIVATE ${HOPLARK_WARNINGS}
   -include ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.h)
-target_link_libraries(hoplark-sim PRIVATE ${WIN_BINMODE} hoplark_sim)
+target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
 # It reads the archive beside itself.
 add_custom_command(TARGET hoplark-sim POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat

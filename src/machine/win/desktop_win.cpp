@@ -55,6 +55,10 @@ void desktop_start() {}
 void desktop_window_made()
 {
     set_close_button_callback(close_button);
+    // The game runs on behind other windows, as on Linux. (Allegro's default on Windows
+    // suspends the main thread while the window is not the active one, and a change of
+    // the window's style for full screen can leave it suspended.)
+    set_display_switch_mode(SWITCH_BACKGROUND);
 }
 
 bool desktop_close_requested()
@@ -112,10 +116,14 @@ void desktop_full_screen(bool on, int monitor)
         framed = false;
         SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
         SetWindowPos(w, HWND_TOP, m.x, m.y, m.w, m.h, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        // The restyled window is made the active one again, so the keyboard comes back
+        // to it (Allegro lets go of the keys whenever its window stops being active).
+        SetForegroundWindow(w);
     } else if (!framed) {
         framed = true;
         SetWindowLongPtrW(w, GWL_STYLE, framed_style);
         SetWindowPos(w, nullptr, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        SetForegroundWindow(w);
     }
 }

@@ -1,10 +1,31 @@
-// posix_win.cpp: posix_win.h's calls on Windows.
+// posix_win.cpp: posix_win.h's calls on Windows, and POSIX's plain byte output.
 #include "posix_win.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
+
+namespace
+{
+
+// The program's output is bytes, as on Linux: no CR before each LF, on stdout and stderr
+// and in every file it opens. Run once by the C++ runtime on the starting thread, before
+// main.
+struct binary_stdio {
+    binary_stdio()
+    {
+        _fmode = _O_BINARY;
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+} binary;
+
+} // namespace
 
 ssize_t readlink(const char *path, char *buf, size_t size)
 {
