@@ -7,7 +7,8 @@
 #include "sound.h"
 #include "game.h"
 
-#include <alsa/asoundlib.h>
+#include "os.h"
+
 #include <allegro.h>
 
 #include <atomic>
@@ -34,9 +35,9 @@ static std::string patch_set_path()
 {
     char exe[1024];
     get_executable_name(exe, sizeof exe);
-    std::string dir(exe);
-    std::string::size_type slash = dir.rfind('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+    // Allegro's get_filename knows the system's separators (Windows has two).
+    const char *name = get_filename(exe);
+    std::string dir = name == exe ? std::string(".") : std::string(exe, size_t(name - exe - 1));
     for (const char *rel : {"/patches.dat", "/../share/games/hoplark/patches.dat"}) {
         std::string p = dir + rel;
         if (access(p.c_str(), R_OK) == 0) return p;
@@ -44,19 +45,11 @@ static std::string patch_set_path()
     return std::string();
 }
 
-// Called by the ALSA library, on the thread that opens or plays the device, for each of
-// its own error reports. Without a sound card it reports a few dozen configuration errors
-// on every open; the game says in one line of its own what it means for the player.
-static void alsa_report_nothing(const char *, int, const char *, int, const char *, ...) {}
-
 bool sound_start()
 {
-    // Allegro's ALSA module uses the library loaded in this process, so this also
-    // reaches the module's opens.
-    snd_lib_error_set_handler(alsa_report_nothing);
-
     static std::string config; // Allegro keeps reading the override text later
-    config = "[sound]\nalsa_fragsize = 512\nalsa_numfrags = 3\n";
+    config = "[sound]\n";
+    os_sound_settings(config);
     std::string patches = patch_set_path();
     if (!patches.empty()) config += "patches = " + patches + "\n";
     override_config_data(config.data(), int(config.size()));

@@ -9,74 +9,14 @@
 #include "gamepad.h"
 #include "idle_inhibit.h"
 #include "keyboard.h"
+#include "os.h"
 #include "sound.h"
 
 #include <cerrno>
-#include <csignal>
-#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
-
-void game_fail(const std::string &what)
-{
-    fprintf(stderr, "hoplark: %s\n", what.c_str());
-    exit(1);
-}
-
-// Allegro answers the polite stop signals by shutting itself down inside the signal
-// handler, which waits forever (or aborts) when the signal lands while the main thread
-// holds one of Allegro's locks, drawing to the window say; the game would then hang
-// instead of stopping. It keeps no files open and leaves nothing to save, so these signals
-// keep their ordinary meaning: the game ends at once, the X server closes its window and
-// the sound device is released with the process. Only one thing is said first: a match
-// that holds off the desktop's idle gives it back, which cannot be done from a signal
-// handler. So the signals are held back in every thread (they are blocked before Allegro
-// starts its threads, and every later thread inherits that), and one small thread of
-// their own takes them with sigwait.
-static sigset_t stop_signals()
-{
-    sigset_t s;
-    sigemptyset(&s);
-    for (int sig : {SIGTERM, SIGINT, SIGQUIT}) sigaddset(&s, sig);
-    return s;
-}
-
-// The stop signals' thread, started by stop_signals_watch and waiting until one of them
-// comes: the desktop's idle is given back (half a second at most), and then the signal's
-// ordinary action ends the process, with the status of a death by that signal.
-static void *stop_signal_thread(void *)
-{
-    const sigset_t s = stop_signals();
-    int sig = 0;
-    while (sigwait(&s, &sig) != 0) {
-    }
-    idle_inhibit_release_before_exit(500);
-    signal(sig, SIG_DFL);
-    raise(sig); // pending in this thread until unblocked here
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
-    _exit(128 + sig); // not reached
-}
-
-// Once Allegro is up: the signals' ordinary action in place of Allegro's handlers, still
-// blocked in this thread and so in every thread started from here on, and their thread.
-// Without a thread they are simply unblocked here and end the game as before.
-static void stop_signals_watch()
-{
-    for (int sig : {SIGTERM, SIGINT, SIGQUIT}) signal(sig, SIG_DFL);
-    pthread_t t;
-    if (pthread_create(&t, nullptr, stop_signal_thread, nullptr) == 0) {
-        pthread_detach(t);
-        return;
-    }
-    const sigset_t s = stop_signals();
-    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
-}
 
 static const char usage_text[] =
     "usage: hoplark [--scale N] [--max-fps N] [--help] [--version]\n"
@@ -168,24 +108,13 @@ void game_init(int scale)
 {
     display_loss_ends_game();
 
-    // The game reads the keys' up-and-down state and never composes text, so the X input
-    // method gets no compose table: reading the locale's full table would otherwise take
-    // about a fifth of the start-up. A table the user chose is left in place.
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
     pad_start(); // a bad pad script is told before the window opens
 
     desktop_start();
-    const sigset_t held = stop_signals();
-    pthread_sigmask(SIG_BLOCK, &held, nullptr);
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0) {
-        const char *display = getenv("DISPLAY");
-        if (!display || !*display)
-            game_fail("cannot open a window: no X display (DISPLAY is not set)");
-        game_fail(std::string("cannot open a window: the X display \"") + display +
-                  "\" could not be opened" +
-                  (*allegro_error ? std::string(": ") + allegro_error : ""));
-    }
-    stop_signals_watch();
+    os_before_allegro();
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, atexit) != 0)
+        game_fail("cannot open a window: " + os_no_window_reason());
+    os_after_allegro();
     if (!display_open(scale))
         game_fail(std::string("cannot open a 640 x 480 window: ") + allegro_error);
     if (!keyboard_start()) game_fail("cannot read the keyboard");

@@ -1,0 +1,129 @@
+// desktop_win.cpp: the game's window as Windows sees it. Allegro makes one window for the
+// whole run, on a thread of its own, with the icon resource named "allegro_icon" (the
+// game's icon, hoplark.rc) for its class; the title is set by display.cpp. Full screen is
+// that window without its frame, covering its monitor: no change of the monitor's mode.
+//
+// Every call here but desktop_close_requested runs on the main thread. Calls that change
+// the window send it messages that Allegro's window thread answers; none of them is made
+// while holding one of Allegro's locks.
+#include "desktop.h"
+
+#include <allegro.h>
+#include <winalleg.h>
+
+#include <atomic>
+#include <vector>
+
+namespace
+{
+
+std::atomic<bool> close_asked{false};
+
+// The window's style and place before full screen, to go back to.
+LONG_PTR framed_style = 0;
+bool framed = true;
+
+// Called by Allegro on its window thread when the window gets WM_CLOSE (the close button,
+// Alt+F4, the taskbar's Close), once per request. Only records it: the main thread's loops
+// read it between passes and end the game as Exit does.
+void close_button()
+{
+    close_asked.store(true, std::memory_order_relaxed);
+}
+
+// Called by EnumDisplayMonitors on the calling thread, once per monitor, in Windows'
+// order.
+BOOL CALLBACK add_monitor(HMONITOR m, HDC, LPRECT, LPARAM list)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(m, &info)) {
+        auto *out = reinterpret_cast<std::vector<std::pair<DisplayRect, bool>> *>(list);
+        const RECT &r = info.rcMonitor;
+        out->push_back({{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)},
+                        (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    }
+    return TRUE;
+}
+
+} // namespace
+
+// Allegro takes its window's icon from the executable's resources, and its class and name
+// are its own; there is nothing to hand it first.
+void desktop_start() {}
+
+void desktop_window_made()
+{
+    set_close_button_callback(close_button);
+    // The game runs on behind other windows, as on Linux. (Allegro's default on Windows
+    // suspends the main thread while the window is not the active one, and a change of
+    // the window's style for full screen can leave it suspended.)
+    set_display_switch_mode(SWITCH_BACKGROUND);
+}
+
+bool desktop_close_requested()
+{
+    return close_asked.load(std::memory_order_relaxed);
+}
+
+std::vector<DisplayRect> desktop_monitors(int *primary)
+{
+    std::vector<std::pair<DisplayRect, bool>> found;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&found));
+    std::vector<DisplayRect> out;
+    *primary = 0;
+    for (const auto &[r, is_primary] : found) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        if (is_primary) *primary = int(out.size());
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Windows lets any program take its window's frame away and cover a monitor with it.
+bool desktop_wm_full_screen()
+{
+    return true;
+}
+
+bool desktop_window_rect(DisplayRect *r)
+{
+    HWND w = win_get_window();
+    RECT c;
+    POINT at{0, 0};
+    if (!w || !GetClientRect(w, &c) || !ClientToScreen(w, &at)) return false;
+    *r = {int(at.x), int(at.y), int(c.right - c.left), int(c.bottom - c.top)};
+    return true;
+}
+
+void desktop_move_window(int x, int y)
+{
+    if (HWND w = win_get_window())
+        SetWindowPos(w, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void desktop_full_screen(bool on, int monitor)
+{
+    HWND w = win_get_window();
+    if (!w) return;
+    if (on) {
+        int primary = 0;
+        const std::vector<DisplayRect> monitors = desktop_monitors(&primary);
+        if (monitors.empty()) return;
+        const DisplayRect &m =
+            monitors[size_t(monitor >= 0 && monitor < int(monitors.size()) ? monitor : primary)];
+        if (framed) framed_style = GetWindowLongPtrW(w, GWL_STYLE);
+        framed = false;
+        SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+        SetWindowPos(w, HWND_TOP, m.x, m.y, m.w, m.h, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        // The restyled window is made the active one again, so the keyboard comes back
+        // to it (Allegro lets go of the keys whenever its window stops being active).
+        SetForegroundWindow(w);
+    } else if (!framed) {
+        framed = true;
+        SetWindowLongPtrW(w, GWL_STYLE, framed_style);
+        SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        SetForegroundWindow(w);
+    }
+}
