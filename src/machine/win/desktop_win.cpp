@@ -127,3 +127,79 @@ void desktop_full_screen(bool on, int monitor)
         SetForegroundWindow(w);
     }
 }
+
+bool desktop_frame_origin(int *x, int *y)
+{
+    HWND w = win_get_window();
+    RECT r;
+    if (!w || !GetWindowRect(w, &r)) return false;
+    *x = int(r.left), *y = int(r.top);
+    return true;
+}
+
+bool desktop_pointer(int *x, int *y)
+{
+    POINT p;
+    if (!GetCursorPos(&p)) return false;
+    *x = int(p.x), *y = int(p.y);
+    return true;
+}
+
+// Windows keeps a work area for each monitor: the one of the monitor that holds the
+// window (the primary before there is a window).
+bool desktop_work_area(DisplayRect *r)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    HMONITOR m = MonitorFromWindow(win_get_window(), MONITOR_DEFAULTTOPRIMARY);
+    if (!m || !GetMonitorInfoW(m, &info)) return false;
+    const RECT &a = info.rcWork;
+    *r = {int(a.left), int(a.top), int(a.right - a.left), int(a.bottom - a.top)};
+    return r->w > 0 && r->h > 0;
+}
+
+// The game's own full screen is the only full screen here (Windows has no window manager
+// to ask for one); a maximized window (Windows can be asked to maximize any window, from
+// the taskbar say) is given its size back.
+DesktopWmState desktop_wm_state()
+{
+    DesktopWmState st{};
+    HWND w = win_get_window();
+    RECT c;
+    if (!w || !GetClientRect(w, &c)) return st;
+    st.known = true;
+    st.full = !framed;
+    st.maximized = IsZoomed(w) != 0;
+    st.w = int(c.right - c.left), st.h = int(c.bottom - c.top);
+    return st;
+}
+
+void desktop_unmaximize(int w, int h)
+{
+    HWND win = win_get_window();
+    if (!win) return;
+    if (IsZoomed(win)) ShowWindow(win, SW_RESTORE);
+    RECT r{0, 0, w, h};
+    AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(win, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(win, GWL_EXSTYLE)));
+    SetWindowPos(win, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The pointer over the window: the arrow, or in full screen a cursor with no pixels, as
+// the window class's cursor (which Windows shows over the window).
+void desktop_show_pointer(bool show)
+{
+    static HCURSOR blank = nullptr;
+    HWND w = win_get_window();
+    if (!w) return;
+    if (!show && !blank) {
+        // Every pixel kept as the screen shows it: AND mask all ones, XOR mask all zeros.
+        BYTE and_mask[4 * 32], xor_mask[4 * 32] = {};
+        for (BYTE &b : and_mask) b = 0xff;
+        blank = CreateCursor(GetModuleHandleW(nullptr), 0, 0, 32, 32, and_mask, xor_mask);
+    }
+    HCURSOR c = show || !blank ? LoadCursorW(nullptr, IDC_ARROW) : blank;
+    SetClassLongPtrW(w, GCLP_HCURSOR, LONG_PTR(c));
+    SetCursor(c);
+}
