@@ -17,6 +17,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Windows' C library knows neither FIFOs, sockets as files, nor descriptors inherited by
+// programs started later; and it reads in text mode unless told otherwise.
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef S_ISSOCK
+#define S_ISSOCK(m) false
+#endif
+
 namespace
 {
 
@@ -231,7 +246,7 @@ bool pad_script_parse(const std::string &text, std::vector<pad_event> &events, s
 bool pad_script_read(const char *path, std::string &text, std::string &why)
 {
     // Opened without waiting, so that a FIFO with no writer is refused rather than waited on.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_BINARY);
     if (fd < 0) {
         why = std::string("cannot read the pad script: ") + strerror(errno);
         return false;

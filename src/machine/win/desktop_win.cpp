@@ -199,7 +199,7 @@ void desktop_show_pointer(bool show)
         for (BYTE &b : and_mask) b = 0xff;
         blank = CreateCursor(GetModuleHandleW(nullptr), 0, 0, 32, 32, and_mask, xor_mask);
     }
-    HCURSOR c = show || !blank ? LoadCursorW(nullptr, IDC_ARROW) : blank;
+    HCURSOR c = show || !blank ? LoadCursorA(nullptr, IDC_ARROW) : blank;
     SetClassLongPtrW(w, GCLP_HCURSOR, LONG_PTR(c));
     SetCursor(c);
 }
