@@ -74,16 +74,24 @@ full_screen() {
 }
 # below_panel FILE: FILE, an output's picture, without its panel (where the clock moves).
 below_panel() { /usr/bin/convert "$1" -crop "${out_w[$2]}x$((out_h[$2] - 60))+0+60" +repage "$1"; }
-# still N: output N's desktop looked the same twice running (the last window closed there
-# may still be fading out); each call looks once more, and keeps the look in desktop.png.
+# still N FILE: output N looked the same twice running, 0.3 s apart, and that look is in
+# FILE. For the desktop before any game has run.
 still() {
     output_shot "$1" "$WORK/again.png" && below_panel "$WORK/again.png" "$1" || return 1
     local same=1
-    [[ -f "$WORK/desktop.png" ]] &&
-        [[ "$(/usr/bin/compare -metric AE "$WORK/again.png" "$WORK/desktop.png" null: 2>&1 || true)" == 0 ]] &&
+    [[ -f "$2" ]] &&
+        [[ "$(/usr/bin/compare -metric AE "$WORK/again.png" "$2" null: 2>&1 || true)" == 0 ]] &&
         same=0
-    mv "$WORK/again.png" "$WORK/desktop.png"
+    mv "$WORK/again.png" "$2"
+    ((same == 0)) || sleep 0.3
     return $same
+}
+# shows_desktop N: output N shows its desktop as it was before any game ran. A window
+# whose program has gone can stay on weston's output for a while, and a busy compositor
+# can show it unchanged for a time: so the desktop is waited for, never taken afresh.
+shows_desktop() {
+    output_shot "$1" "$WORK/now.png" && below_panel "$WORK/now.png" "$1" || return 1
+    [[ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$WORK/desktop$1.png" null: 2>&1 || true)" == 0 ]]
 }
 # watch_sizes FILE: writes the size of each window named Hoplark (only the game's are, on
 # this Xwayland) to FILE, one look a line, every 20 ms or as often as xwininfo can, until
@@ -110,13 +118,19 @@ focused_menu_to() {
     return 1
 }
 
+# Each output's desktop, with the pointer off weston's windows, before any game runs.
+screen_point 1300 1105
+for out in 0 1; do
+    wait_until 20 still "$out" "$WORK/desktop$out.png" ||
+        fail "output $out: the desktop does not stand still"
+done
+
 for side in 1 0; do
     other=$((1 - side))
     k="${win_k[$side]}"
     # weston opens a new window on the monitor the pointer is on.
     screen_point $((out_x[side] + out_w[side] / 2)) 500
-    rm -f "$WORK/desktop.png"
-    wait_until 20 still "$other" || fail "output $other: the desktop does not stand still"
+    wait_until 20 shows_desktop "$other" || fail "output $other: its desktop did not come back"
     # The game's windows are looked at from before it starts until its menu shows: never
     # larger than its output's area, not even before the game has seen where it landed.
     watch_sizes "$WORK/sizes" &
@@ -143,10 +157,7 @@ for side in 1 0; do
         wait_until 10 full_screen "$side" && break
     done
     full_screen "$side" || fail "output $side: full screen is not the picture centred on black there"
-    output_shot "$other" "$WORK/now.png"
-    below_panel "$WORK/now.png" "$other"
-    [[ "$(/usr/bin/compare -metric AE "$WORK/now.png" "$WORK/desktop.png" null: 2>&1 || true)" == 0 ]] ||
-        fail "output $side: full screen changed the other output"
+    wait_until 10 shows_desktop "$other" || fail "output $side: full screen changed the other output"
 
     # Enter again: the window, on the same monitor, whole, and that monitor's desktop back.
     for _ in 1 2 3; do
