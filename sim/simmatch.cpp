@@ -35,8 +35,8 @@ bool sim_setup(const char *dat_path, std::string *why)
         else if (!data && !(data = archive_load_path(dat_path, &failure)))
             failure = std::string("the archive ") + dat_path + " cannot be used: " + failure;
         else {
-            if (!buffer) buffer = create_bitmap(640, 480);
-            if (!tlo) tlo = create_bitmap(640, 480);
+            if (!buffer) buffer = create_bitmap(GAME_W, GAME_H);
+            if (!tlo) tlo = create_bitmap(GAME_W, GAME_H);
             if (!buffer || !tlo) failure = "the frame bitmaps could not be created";
         }
     }
@@ -301,10 +301,10 @@ sim_result sim_run(const sim_options &o)
     vclock::release_keys();
 
     // The menu: the match reset and layouts, then Enter on "1 Player" or "2 Players",
-    // which starts the control tick, and the menu's 200 ms rest.
+    // which starts the control tick, and the menu's rest.
     match_begin();
     menu_enter(o.players == 1 ? 1 : 2);
-    sys_rest(200);
+    sys_rest(MENU_REST_MS);
 
     play_start();
     for (const sim_setting &s : o.sets) sim_apply(s);

@@ -48,6 +48,9 @@ void compose_background();
 
 // ---- menus.cpp ----------------------------------------------------------------------------
 
+// The rest after each key the menus act on (held keys repeat after it), and after Enter
+// leaves the game-over screen, in milliseconds.
+constexpr int MENU_REST_MS = 200;
 enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
 menu_result menu_pass();   // one pass of the menu loop; Exit or a close request end it
 bool menu_enter(s32 item); // the Enter action of an item; false for Exit

@@ -144,18 +144,18 @@ menu_result menu_pass()
 
     if (sys_key(KEY_DOWN)) {
         ++menu_wybor;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
     if (sys_key(KEY_UP)) {
         --menu_wybor;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
     if (sys_key(KEY_ENTER)) {
         if (!menu_enter(menu_wybor)) return MENU_EXIT;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
 
-    blit(tlo, buffer, 0, 0, 0, 0, 640, 480);
+    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
     switch (menu_poziom) {
     case 1:
         screen_main();

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         pad_menus(true);
         while (!sys_key(KEY_ENTER) && !sys_close_requested()) game_over_pass();
         if (sys_close_requested()) game_quit();
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
 }
 END_OF_MAIN()
