@@ -290,23 +290,9 @@ static void set_drawing(bool on)
     }
 }
 
-sim_result sim_run(const sim_options &o)
+// The play loop on the virtual clock, from right after play start to right before play end.
+static sim_result sim_play(const sim_options &o)
 {
-    if (!o.next_match) {
-        vclock::reset();
-        ran_seed(o.seed);
-        compose_background(); // the first draws of ran() in a run
-    }
-    vclock::set_burst(o.burst);
-    vclock::release_keys();
-
-    // The menu: the match reset and layouts, then Enter on "1 Player" or "2 Players",
-    // which starts the control tick, and the menu's rest.
-    match_begin();
-    menu_enter(o.players == 1 ? 1 : 2);
-    sys_rest(MENU_REST_MS);
-
-    play_start();
     for (const sim_setting &s : o.sets) sim_apply(s);
     const int64_t start = vclock::now();
     if (o.on_play_start) o.on_play_start();
@@ -369,7 +355,31 @@ sim_result sim_run(const sim_options &o)
         }
     }
     if (!o.draw) set_drawing(true);
-    play_end();
+    return r;
+}
+
+sim_result sim_run(const sim_options &o)
+{
+    if (!o.next_match) {
+        vclock::reset();
+        ran_seed(o.seed);
+        compose_background(); // the first draws of ran() in a run
+    }
+    vclock::set_burst(o.burst);
+    vclock::release_keys();
+
+    // Without memory for the popups no play starts, and the match counts as stopped.
+    sim_result r{END_STOPPED, 0, 0, 0, vclock::now()};
+    match_parts parts;
+    // The menu: Enter on "1 Player" or "2 Players", which starts the control tick, and the
+    // menu's rest.
+    parts.menu = [&o] {
+        menu_enter(o.players == 1 ? 1 : 2);
+        sys_rest(MENU_REST_MS);
+        return true;
+    };
+    parts.play = [&o, &r] { r = sim_play(o); };
+    match_run(parts);
     return r;
 }
 
