@@ -1,7 +1,9 @@
 // rules.h: the numbers of the game's rules, each named once: the screen and its edges, the
 // ground, the jump and its bounces, the trampolines, the enemies' entry and walk, the
-// scores, the tick rates and the crowd index's window. The game, the simulator, the plain
-// reference loops of the tests and the benchmarks all take them from here.
+// collision zones, the scores, the spawn pace, the tick rates, the clouds, the animation
+// periods and the crowd index's window, with static_asserts for the values the rules
+// allow. The game, the simulator, the plain reference loops of the tests and the
+// benchmarks all take them from here.
 //
 // The game's variables and functions are named on roots of their own (zep: enemy, ...);
 // docs/glossary.md says what each one means.
@@ -71,9 +73,9 @@ constexpr s32 TRAMP_FRAMES = 10;
 static_assert(JUMP_TOP >= 1 && JUMP_RATE_STEP >= 1, "a jump needs a top and a slope");
 static_assert(JUMP_START_RATE - JUMP_RATE_STEP * (JUMP_TOP - 1) > 0,
               "the rising jump tick's rate reaches 0 below JUMP_TOP");
-static_assert(TRAMP_LAUNCH < STOMP_BOUNCE && STOMP_BOUNCE < JUMP_TOP &&
-                  HEAD_BOUNCE_TOP < JUMP_TOP && ENTRY_PHASE_1 < JUMP_TOP &&
-                  ENTRY_PHASE_2 > JUMP_TOP && HEAD_BOUNCE_UNDER > JUMP_TOP,
+static_assert(TRAMP_LAUNCH < JUMP_TOP && STOMP_BOUNCE < JUMP_TOP && HEAD_BOUNCE_TOP < JUMP_TOP &&
+                  ENTRY_PHASE_1 < JUMP_TOP && ENTRY_PHASE_2 > JUMP_TOP &&
+                  HEAD_BOUNCE_UNDER > JUMP_TOP,
               "a jump's starts lie below the top, its falls past it");
 
 // ---- the enemies --------------------------------------------------------------------------
@@ -129,8 +131,9 @@ constexpr s32 STOMP_DEPTH = 18;
 constexpr s32 KILL_ROW = STOMP_DEPTH + 1;
 constexpr s32 ABOVE_ROW = 15, SIDE_ROW = 16;
 constexpr s32 ABOVE_RIGHT_FROM = 8, ABOVE_LEFT_TO = 23;
-// Every zone lies within SPRITE of the character both ways, the box the crowd index's
-// zep_near looks in (CROWD_NEAR).
+// The zones stay within a sprite's rows and columns, so every enemy in one lies within
+// SPRITE of the character both ways: inside the box the crowd index's zep_near looks in
+// (CROWD_NEAR).
 static_assert(STOMP_DEPTH >= 0 && STOMP_DEPTH <= SPRITE && ABOVE_ROW >= 0 && SIDE_ROW >= 0 &&
                   ABOVE_ROW <= SPRITE && SIDE_ROW <= SPRITE,
               "a collision zone reaches beyond a sprite's rows");
@@ -147,6 +150,7 @@ constexpr s32 MULTIKILL_BONUS = 10, MULTIJUMPKILL_BONUS = 100;
 constexpr s32 POPUP_SHOWN = 255;
 // The coin rule: coins at or below COINS_END end the match.
 constexpr s32 COINS_END = -10;
+
 // ---- the spawn pace -----------------------------------------------------------------------
 
 // From play start the activation tick brings in an enemy every SPAWN_START_PERIOD (timer
@@ -198,3 +202,4 @@ constexpr s32 CROWD_WIN_LO = -128, CROWD_WIN_HI = 768;
 // zep_near finds the enemies within CROWD_NEAR of a character both ways: every collision
 // zone lies within it.
 constexpr s32 CROWD_NEAR = SPRITE;
+static_assert(CROWD_NEAR >= SPRITE, "zep_near would miss enemies in a collision zone");
