@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,8 @@ struct play_figures {
 };
 
 void keep_alive_tavek_go();
-void begin_play(s32 n, uint32_t seed, timer_proc control);
-void finish_play(timer_proc control);
+// A one-player match of n enemies with control as its control tick, measure as its play loop.
+void play_match(s32 n, uint32_t seed, timer_proc control, const std::function<void()> &measure);
 play_figures play_loop(double seconds);
 
 struct crowd_figures {

@@ -91,17 +91,19 @@ std::vector<cpu_figures> measure_cpu(const options &o, pid_t server)
                 f.in_force = in_force;
                 if (!in_force) continue;
                 frame_limit_set(f.max_fps);
-                begin_play(f.crowd, uint32_t(42 + r), keep_alive_tavek_go);
-                sys_rest(100);
-                const int64_t t0 = now_ns();
-                const double game0 = own_cpu_seconds();
-                const double server0 = server ? process_cpu_seconds(server) : -1;
-                const play_figures p = play_loop(o.seconds);
-                const double wall = seconds_since(t0);
-                const double server1 = server ? process_cpu_seconds(server) : -1;
-                f.game.push_back((own_cpu_seconds() - game0) / wall);
-                f.server.push_back(server0 >= 0 && server1 >= 0 ? (server1 - server0) / wall : NAN);
-                finish_play(keep_alive_tavek_go);
+                play_figures p;
+                play_match(f.crowd, uint32_t(42 + r), keep_alive_tavek_go, [&] {
+                    sys_rest(100);
+                    const int64_t t0 = now_ns();
+                    const double game0 = own_cpu_seconds();
+                    const double server0 = server ? process_cpu_seconds(server) : -1;
+                    p = play_loop(o.seconds);
+                    const double wall = seconds_since(t0);
+                    const double server1 = server ? process_cpu_seconds(server) : -1;
+                    f.game.push_back((own_cpu_seconds() - game0) / wall);
+                    f.server.push_back(server0 >= 0 && server1 >= 0 ? (server1 - server0) / wall
+                                                                    : NAN);
+                });
                 f.fps.push_back(p.fps);
                 f.rounds.push_back(p);
             }

@@ -41,28 +41,28 @@ void keep_alive_tavek_go()
     tavek_go();
 }
 
-// A one-player match with n enemies activated, started by the menu's "1 Player" and the
-// play start, with control in place of the control tick that the menu installs. The bonus
-// points keep the coins far above the coin rule's limit, so that only the end of a phase
-// ends play.
-void begin_play(s32 n, uint32_t seed, timer_proc control)
+// A one-player match with n enemies activated, started by the menu's "1 Player", with
+// control in place of the control tick that the menu installs, and measure as its play
+// loop. The bonus points keep the coins far above the coin rule's limit, so that only the
+// end of a phase ends play. At the end of play control goes first, as the control tick
+// does in the game (it re-installs the jump tick on every call).
+void play_match(s32 n, uint32_t seed, timer_proc control, const std::function<void()> &measure)
 {
-    if (!match_begin()) game_fail("out of memory for the score popups");
-    ref_crowd(n, seed);
-    zep_index_reset();
-    bonus_points = 1 << 24;
-    menu_enter(1);
-    sys_remove_int(tavek_go);
-    sys_install_int(control, CONTROL_PERIOD);
-    play_start();
-}
-
-// The end of play, the control tick first as the game does it (it re-installs the jump
-// tick on every call).
-void finish_play(timer_proc control)
-{
-    sys_remove_int(control);
-    play_end();
+    match_parts parts;
+    parts.menu = [&] {
+        ref_crowd(n, seed);
+        zep_index_reset();
+        bonus_points = 1 << 24;
+        menu_enter(1);
+        sys_remove_int(tavek_go);
+        sys_install_int(control, CONTROL_PERIOD);
+        return true;
+    };
+    parts.play = [&] {
+        measure();
+        sys_remove_int(control);
+    };
+    if (match_run(parts) == MATCH_NO_MEMORY) game_fail("out of memory for the score popups");
 }
 
 // The play loop as the game runs it, for the given time, the player revived before every
@@ -119,16 +119,17 @@ crowd_figures measure_crowd(const options &o, s32 n)
     for (int r = 0; r < o.rounds; r++) {
         c.blit.push_back(blit_loop(o.seconds));
 
-        begin_play(n, uint32_t(42 + r), keep_alive_tavek_go);
-        // The control tick's first timer pass comes early and catches up (see rate_of):
-        // let it pass before counting its calls.
-        sys_rest(100);
-        const int64_t calls0 = control_calls.load(std::memory_order_relaxed);
-        const int64_t t0 = now_ns();
-        const play_figures p = play_loop(o.seconds);
-        c.play_seconds += seconds_since(t0);
-        c.control_calls += control_calls.load(std::memory_order_relaxed) - calls0;
-        finish_play(keep_alive_tavek_go);
+        play_figures p;
+        play_match(n, uint32_t(42 + r), keep_alive_tavek_go, [&] {
+            // The control tick's first timer pass comes early and catches up (see
+            // rate_of): let it pass before counting its calls.
+            sys_rest(100);
+            const int64_t calls0 = control_calls.load(std::memory_order_relaxed);
+            const int64_t t0 = now_ns();
+            p = play_loop(o.seconds);
+            c.play_seconds += seconds_since(t0);
+            c.control_calls += control_calls.load(std::memory_order_relaxed) - calls0;
+        });
 
         c.play.push_back(p.fps);
         c.rounds.push_back(p);

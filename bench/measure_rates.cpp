@@ -103,18 +103,18 @@ rate_run measure_rates(const options &o)
     walk_stamps.prepare(size_t(o.rate_seconds * 100 * slack) + 1000);
     time_stamps.prepare(size_t(o.rate_seconds * 0.5 * slack) + 1000);
 
-    begin_play(o.rate_crowd, 7, count_tavek_go);
-    sys_remove_int(go_zepka);
-    sys_install_int(count_go_zepka, WALK_PERIOD);
-    sys_remove_int(czas_dodaj);
-    sys_install_int(count_czas_dodaj, TIME_PERIOD);
-
     rate_run run;
-    run.play = play_loop(o.rate_seconds);
+    play_match(o.rate_crowd, 7, count_tavek_go, [&] {
+        sys_remove_int(go_zepka);
+        sys_install_int(count_go_zepka, WALK_PERIOD);
+        sys_remove_int(czas_dodaj);
+        sys_install_int(count_czas_dodaj, TIME_PERIOD);
 
-    sys_remove_int(count_czas_dodaj);
-    sys_remove_int(count_go_zepka);
-    finish_play(count_tavek_go);
+        run.play = play_loop(o.rate_seconds);
+
+        sys_remove_int(count_czas_dodaj);
+        sys_remove_int(count_go_zepka);
+    });
 
     run.ticks.push_back(rate_of("tavek_go", CONTROL_PERIOD, control_stamps));
     run.ticks.push_back(rate_of("go_zepka", WALK_PERIOD, walk_stamps));

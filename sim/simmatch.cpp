@@ -35,8 +35,8 @@ bool sim_setup(const char *dat_path, std::string *why)
         else if (!data && !(data = archive_load_path(dat_path, &failure)))
             failure = std::string("the archive ") + dat_path + " cannot be used: " + failure;
         else {
-            if (!buffer) buffer = create_bitmap(640, 480);
-            if (!tlo) tlo = create_bitmap(640, 480);
+            if (!buffer) buffer = create_bitmap(GAME_W, GAME_H);
+            if (!tlo) tlo = create_bitmap(GAME_W, GAME_H);
             if (!buffer || !tlo) failure = "the frame bitmaps could not be created";
         }
     }
@@ -290,23 +290,9 @@ static void set_drawing(bool on)
     }
 }
 
-sim_result sim_run(const sim_options &o)
+// The play loop on the virtual clock, from right after play start to right before play end.
+static sim_result sim_play(const sim_options &o)
 {
-    if (!o.next_match) {
-        vclock::reset();
-        ran_seed(o.seed);
-        compose_background(); // the first draws of ran() in a run
-    }
-    vclock::set_burst(o.burst);
-    vclock::release_keys();
-
-    // The menu: the match reset and layouts, then Enter on "1 Player" or "2 Players",
-    // which starts the control tick, and the menu's 200 ms rest.
-    match_begin();
-    menu_enter(o.players == 1 ? 1 : 2);
-    sys_rest(200);
-
-    play_start();
     for (const sim_setting &s : o.sets) sim_apply(s);
     const int64_t start = vclock::now();
     if (o.on_play_start) o.on_play_start();
@@ -369,7 +355,31 @@ sim_result sim_run(const sim_options &o)
         }
     }
     if (!o.draw) set_drawing(true);
-    play_end();
+    return r;
+}
+
+sim_result sim_run(const sim_options &o)
+{
+    if (!o.next_match) {
+        vclock::reset();
+        ran_seed(o.seed);
+        compose_background(); // the first draws of ran() in a run
+    }
+    vclock::set_burst(o.burst);
+    vclock::release_keys();
+
+    // Without memory for the popups no play starts, and the match counts as stopped.
+    sim_result r{END_STOPPED, 0, 0, 0, vclock::now()};
+    match_parts parts;
+    // The menu: Enter on "1 Player" or "2 Players", which starts the control tick, and the
+    // menu's rest.
+    parts.menu = [&o] {
+        menu_enter(o.players == 1 ? 1 : 2);
+        sys_rest(MENU_REST_MS);
+        return true;
+    };
+    parts.play = [&o, &r] { r = sim_play(o); };
+    match_run(parts);
     return r;
 }
 

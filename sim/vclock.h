@@ -8,6 +8,7 @@
 #pragma once
 
 #include "../src/game/platform.h"
+#include "../src/game/rules.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,7 @@
 namespace vclock
 {
 
-constexpr int64_t HZ = 1193181;       // timer units per second
+constexpr int64_t HZ = TIMER_HZ;      // timer units per second
 constexpr int MAX_SLOTS = 16;         // Allegro's MAX_TIMERS
 constexpr int64_t BURST_WAKE = 11932; // about 10 ms between wake-ups in burst mode
 

@@ -73,7 +73,7 @@ static void enemy_loop(const player &p)
 // passes, in two-player matches while player 2 lives.
 static void contact_rules()
 {
-    if (player_1 != 0 || fen_zyje == 0) return;
+    if (!plays(players[1]) || fen_zyje == 0) return;
 
     // player 1 on top
     if (tav_y + SPRITE == fen_y && fen_x - SPRITE <= tav_x && tav_x <= fen_x + SPRITE) {

@@ -21,7 +21,7 @@
 namespace
 {
 // Places where some pixel of a 32 x 32 sprite falls inside a 640 x 480 clipping rectangle.
-constexpr int OWNER_W = 640 + 31, OWNER_H = 480 + 31;
+constexpr int OWNER_W = GAME_W + SPRITE - 1, OWNER_H = GAME_H + SPRITE - 1;
 // Dead and unseen enemies are filed at a spare place past the end, which is never drawn.
 constexpr s32 SPARE = OWNER_W * OWNER_H;
 s32 place_owner[OWNER_W * OWNER_H + 1]; // the last enemy seen at each place, 0 if none
@@ -133,7 +133,7 @@ void hide_covered(const s32 *row, int w, const cover_test &t)
 void draw_enemies()
 {
     BITMAP *z = bmp(OBJ_ZEPKA);
-    const int m = klatka_g > 5 ? 1 : 0;
+    const int m = klatka_g > ENEMY_ANIM_HALF ? 1 : 0;
     const s32 n = std::min<s32>(ktory, zep_ile);
     prepare(z);
     RLE_SPRITE *rle = pic.rle[m];

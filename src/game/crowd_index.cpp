@@ -248,8 +248,8 @@ s32 zep_ground_owner(s32 x)
 const s32 *zep_near(s32 n, s32 x, s32 y, s32 *count)
 {
     if (!index_sync(n)) return nullptr;
-    const int64_t xl = int64_t(x) - 32, xh = int64_t(x) + 32;
-    const int64_t yl = int64_t(y) - 32, yh = int64_t(y) + 32;
+    const int64_t xl = int64_t(x) - CROWD_NEAR, xh = int64_t(x) + CROWD_NEAR;
+    const int64_t yl = int64_t(y) - CROWD_NEAR, yh = int64_t(y) + CROWD_NEAR;
     auto in_box = [&](s32 i) {
         const s32 zx = zep_x[i], zy = zep_y[i];
         return zx >= xl && zx <= xh && zy >= yl && zy <= yh;

@@ -64,7 +64,7 @@ void spawn_retime()
 void go_zepka()
 {
     ++klatka_g;
-    if (klatka_g > 10) klatka_g = 0;
+    if (klatka_g > ENEMY_ANIM_TICKS) klatka_g = 0;
 
     const s32 n = ktory;
     const bool indexed = zep_index_sync(n);

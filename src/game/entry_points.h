@@ -5,6 +5,8 @@
 
 #include "state.h"
 
+#include <functional>
+
 // ---- timers.cpp ---------------------------------------------------------------------------
 
 void czas_dodaj();           // time tick
@@ -48,14 +50,34 @@ void compose_background();
 
 // ---- menus.cpp ----------------------------------------------------------------------------
 
+// The rest after each key the menus act on (held keys repeat after it), and after Enter
+// leaves the game-over screen, in milliseconds.
+constexpr int MENU_REST_MS = 200;
 enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
 menu_result menu_pass();   // one pass of the menu loop; Exit or a close request end it
 bool menu_enter(s32 item); // the Enter action of an item; false for Exit
 void game_over_pass();     // one pass of the game-over screen
 
-// ---- match.cpp: the steps of a match, shared by the game and the simulator -----------------
+// ---- match.cpp: the steps of a match, shared by the game, the simulator and the benchmark --
 
 bool match_begin();    // popups, reset, layouts, "go"; false: out of memory
 void play_start();     // timers, tune, entry phases, first enemy
 bool play_continues(); // the play loop's test
 void play_end();       // tunes and timer removal
+
+// The parts of a match that differ between the game, the simulator and the benchmark;
+// match_run runs the steps around them, in their order. All on the main thread.
+struct match_parts {
+    // After match_begin: the menu, until a game mode is chosen (menu_enter starts the
+    // control tick). false: leave the game instead; no play starts.
+    std::function<bool()> menu;
+    // Between play_start and play_end: the play loop.
+    std::function<void()> play;
+    // After play_end: the game-over screen; false: leave the game. May be empty.
+    std::function<bool()> game_over;
+};
+enum match_outcome { MATCH_PLAYED, MATCH_EXIT, MATCH_NO_MEMORY };
+// One match: match_begin, parts.menu, play_start, parts.play, play_end, parts.game_over.
+// MATCH_NO_MEMORY when match_begin fails (nothing else runs), MATCH_EXIT when the menu or
+// the game-over screen leaves the game.
+match_outcome match_run(const match_parts &parts);

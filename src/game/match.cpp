@@ -1,5 +1,6 @@
-// match.cpp: the steps of one match around the menu and the play loop. The game's main
-// loop and the simulator both run a match through these functions, on the main thread.
+// match.cpp: the steps of one match around the menu and the play loop, and their order
+// (match_run). The game's main loop, the simulator and the benchmark all run a match
+// through match_run, on the main thread.
 #include "platform.h"
 #include "game.h"
 
@@ -39,4 +40,15 @@ void play_end()
     sys_stop_midi();
     sys_play_midi(OBJ_END, false);
     timers_play_end();
+}
+
+match_outcome match_run(const match_parts &parts)
+{
+    if (!match_begin()) return MATCH_NO_MEMORY;
+    if (!parts.menu()) return MATCH_EXIT;
+    play_start();
+    parts.play();
+    play_end();
+    if (parts.game_over && !parts.game_over()) return MATCH_EXIT;
+    return MATCH_PLAYED;
 }

@@ -1,11 +1,16 @@
 // menus.cpp: the menu screens with the title block, and the game-over screen.
 //
-// The menus run on the main thread between the match reset and play start. Every menu item
-// has one number, shared by all screens; Enter acts on the number highlighted when its key
-// is read, whichever screen shows, and each screen then pulls the number back among its own
-// items when it is drawn. Held keys repeat after the 200 ms rest that follows each one.
+// The menus run on the main thread between the match reset and play start. Each screen is
+// a table of its items (text, place, what Enter does) that drawing and Enter both read.
+// Every menu item has one number, shared by all screens; Enter acts on the number
+// highlighted when its key is read, whichever screen shows, and each screen then pulls the
+// number back among its own items when it is drawn. Held keys repeat after the rest
+// (MENU_REST_MS) that follows each one.
 #include "platform.h"
 #include "game.h"
+
+#include <algorithm>
+#include <iterator>
 
 // Draws text without reading it as a format.
 static void text(FONT *f, int x, int y, const char *s)
@@ -13,37 +18,68 @@ static void text(FONT *f, int x, int y, const char *s)
     textprintf_ex(buffer, f, x, y, -1, -1, "%s", s);
 }
 
-// A menu item: in the highlight font when it is the highlighted one.
-static void item(s32 n, const char *s, int x, int y)
-{
-    text(fnt(n == menu_wybor ? OBJ_FONT1 : OBJ_FONT2), x, y, s);
-}
+// ---- the screens' tables ----------------------------------------------------------------
 
-static void screen_main()
+namespace
 {
-    if (menu_wybor <= 0) menu_wybor = 6;
-    if (menu_wybor > 6) menu_wybor = 1;
-    item(1, "1 Player", 200, 130);
-    item(2, "2 Players", 200, 180);
-    item(3, "Options", 200, 230);
-    item(4, "Help", 200, 280);
-    item(5, "Credits", 200, 330);
-    item(6, "Exit", 200, 380);
-}
 
-// "Back" is the only item of the help and credits screens.
-static void back_only()
-{
-    if (menu_wybor <= 6) menu_wybor = 7;
-    if (menu_wybor > 7) menu_wybor = 7;
-    item(7, "Back", 200, 380);
-}
+// What Enter does on an item.
+enum menu_act {
+    ACT_PLAY,       // starts a match: arg is the game mode, player_1's value
+    ACT_SCREEN,     // shows screen arg
+    ACT_EXIT,       // leaves the game
+    ACT_FULLSCREEN, // switches between full screen and a window
+    ACT_SOUND,      // removes the sound or installs it again
+};
+
+// A menu item. Its number is the one menu_wybor holds, shared by all screens; a setting's
+// item reads as the mode in force (its variable), not the one Enter would choose.
+struct menu_item {
+    s32 number;
+    const char *label;            // its text; for a setting, the text while it is off
+    const char *label_on;         // a setting's text while it is on; null for the others
+    const relaxed<flag> *setting; // a setting's variable; null for the others
+    int x, y;                     // its place
+    menu_act act;
+    s32 arg;
+};
+
+// The screens, by menu_poziom.
+enum { SCREEN_PLAY, SCREEN_MAIN, SCREEN_HELP, SCREEN_CREDITS, SCREEN_OPTIONS };
+
+// "Back", on the help, credits and options screens (the game-over screen shows it too).
+constexpr menu_item BACK = {7, "Back", nullptr, nullptr, 200, 380, ACT_SCREEN, SCREEN_MAIN};
+
+const menu_item main_items[] = {
+    {1, "1 Player", nullptr, nullptr, 200, 130, ACT_PLAY, 1},
+    {2, "2 Players", nullptr, nullptr, 200, 180, ACT_PLAY, 0},
+    {3, "Options", nullptr, nullptr, 200, 230, ACT_SCREEN, SCREEN_OPTIONS},
+    {4, "Help", nullptr, nullptr, 200, 280, ACT_SCREEN, SCREEN_HELP},
+    {5, "Credits", nullptr, nullptr, 200, 330, ACT_SCREEN, SCREEN_CREDITS},
+    {6, "Exit", nullptr, nullptr, 200, 380, ACT_EXIT, 0},
+};
+const menu_item back_items[] = {BACK};
+const menu_item options_items[] = {
+    BACK,
+    {8, "Windowed", "Fullscreen", &full_sc, 200, 230, ACT_FULLSCREEN, 0},
+    {9, "Sound Off", "Sound On", &dzwiek, 200, 280, ACT_SOUND, 0},
+};
+
+// The credits, in Allegro's own font.
+const struct {
+    int x, y;
+    const char *text;
+} credits[] = {
+    {10, 130, "Programmer: Varnholt - Dwerl."},
+    {10, 180, "Developed using Quillet and Allegro library."},
+    {10, 230, "Orginal concept of Kolvanta: Vastrum."},
+    {10, 280, "Hoplark is based on Murlowe's flash game: Zumbrel."},
+    {10, 330, "Fonts are from Allegro Font Editor."},
+};
 
 // The icon legend and the coin formula built from the same icons.
-static void screen_help()
+void help_legend()
 {
-    back_only();
-
     draw_sprite(buffer, bmp(OBJ_P_COIN), 50, 150);
     draw_sprite(buffer, bmp(OBJ_P_ZEPKA), 50, 200);
     draw_sprite(buffer, bmp(OBJ_P_TAVEK), 50, 250);
@@ -66,25 +102,62 @@ static void screen_help()
     draw_sprite(buffer, bmp(OBJ_P_POINTS), 476, 150);
 }
 
-static void screen_credits()
+void credits_text()
 {
-    back_only();
-    text(font, 10, 130, "Programmer: Varnholt - Dwerl.");
-    text(font, 10, 180, "Developed using Quillet and Allegro library.");
-    text(font, 10, 230, "Orginal concept of Kolvanta: Vastrum.");
-    text(font, 10, 280, "Hoplark is based on Murlowe's flash game: Zumbrel.");
-    text(font, 10, 330, "Fonts are from Allegro Font Editor.");
+    for (const auto &c : credits) text(font, c.x, c.y, c.text);
 }
 
-// The settings read as the mode in force, not the one Enter would choose.
-static void screen_options()
+// A screen: its items, in the order they are drawn, and what else it shows (drawn after
+// the items), if anything.
+struct menu_screen {
+    const menu_item *items;
+    int count;
+    void (*extra)();
+};
+template <size_t N>
+constexpr menu_screen with(const menu_item (&items)[N], void (*extra)() = nullptr)
 {
-    if (menu_wybor <= 6) menu_wybor = 9;
-    if (menu_wybor > 9) menu_wybor = 7;
-    item(7, "Back", 200, 380);
-    item(8, full_sc != 0 ? "Fullscreen" : "Windowed", 200, 230);
-    item(9, dzwiek != 0 ? "Sound On" : "Sound Off", 200, 280);
+    return {items, int(N), extra};
 }
+const menu_screen screens[] = {
+    {nullptr, 0, nullptr},          // SCREEN_PLAY: a game mode was just chosen
+    with(main_items),               // SCREEN_MAIN
+    with(back_items, help_legend),  // SCREEN_HELP
+    with(back_items, credits_text), // SCREEN_CREDITS
+    with(options_items),            // SCREEN_OPTIONS
+};
+
+// The item numbered n, on whichever screen it is; null for a number no screen has.
+const menu_item *item_numbered(s32 n)
+{
+    for (const menu_screen &sc : screens)
+        for (int i = 0; i < sc.count; i++)
+            if (sc.items[i].number == n) return &sc.items[i];
+    return nullptr;
+}
+
+// A screen as drawn: the highlight pulled back among its items (past either end it comes
+// in again at the other), the items, the highlighted one in the highlight font, and the
+// rest of the screen.
+void draw_screen(const menu_screen &sc)
+{
+    if (sc.count > 0) {
+        s32 lo = sc.items[0].number, hi = lo;
+        for (int i = 1; i < sc.count; i++) {
+            lo = std::min(lo, sc.items[i].number);
+            hi = std::max(hi, sc.items[i].number);
+        }
+        if (menu_wybor < lo) menu_wybor = hi;
+        if (menu_wybor > hi) menu_wybor = lo;
+    }
+    for (int i = 0; i < sc.count; i++) {
+        const menu_item &it = sc.items[i];
+        const char *s = it.setting && *it.setting != 0 ? it.label_on : it.label;
+        text(fnt(it.number == menu_wybor ? OBJ_FONT1 : OBJ_FONT2), it.x, it.y, s);
+    }
+    if (sc.extra) sc.extra();
+}
+} // namespace
 
 static void title_block()
 {
@@ -97,42 +170,32 @@ static void title_block()
 
 bool menu_enter(s32 n)
 {
-    switch (n) {
-    case 1:
-    case 2:
-        menu_poziom = 0;
-        player_1 = n == 1 ? 1 : 0;
+    const menu_item *it = item_numbered(n);
+    if (!it) return true;
+    switch (it->act) {
+    case ACT_PLAY:
+        menu_poziom = SCREEN_PLAY;
+        player_1 = it->arg;
         timers_control_start();
         break;
-    case 3:
-        menu_poziom = 4;
+    case ACT_SCREEN:
+        menu_poziom = it->arg;
         break;
-    case 4:
-        menu_poziom = 2;
-        break;
-    case 5:
-        menu_poziom = 3;
-        break;
-    case 6:
+    case ACT_EXIT:
         return false;
-    case 7:
-        menu_poziom = 1;
-        break;
-    case 8: {
+    case ACT_FULLSCREEN: {
         // A switch that fails leaves the old mode in force, and the item says so.
         const bool want = full_sc == 0;
         if (sys_set_fullscreen(want)) full_sc = want ? 1 : 0;
         break;
     }
-    case 9: {
+    case ACT_SOUND: {
         // Removing the sound always leaves it off; installing it may find no device.
         const bool want = dzwiek == 0;
         const bool on = sys_set_sound(want);
         dzwiek = want && on ? 1 : 0;
         break;
     }
-    default:
-        break;
     }
     return true;
 }
@@ -140,48 +203,34 @@ bool menu_enter(s32 n)
 menu_result menu_pass()
 {
     if (sys_close_requested()) return MENU_EXIT; // the window's close button is Exit
-    if (menu_poziom == 0) return MENU_PLAY;
+    if (menu_poziom == SCREEN_PLAY) return MENU_PLAY;
 
     if (sys_key(KEY_DOWN)) {
         ++menu_wybor;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
     if (sys_key(KEY_UP)) {
         --menu_wybor;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
     if (sys_key(KEY_ENTER)) {
         if (!menu_enter(menu_wybor)) return MENU_EXIT;
-        sys_rest(200);
+        sys_rest(MENU_REST_MS);
     }
 
-    blit(tlo, buffer, 0, 0, 0, 0, 640, 480);
-    switch (menu_poziom) {
-    case 1:
-        screen_main();
-        break;
-    case 2:
-        screen_help();
-        break;
-    case 3:
-        screen_credits();
-        break;
-    case 4:
-        screen_options();
-        break;
-    default:
-        break; // a game mode was just chosen
-    }
+    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
+    const s32 shown = menu_poziom;
+    if (shown > SCREEN_PLAY && shown < s32(std::size(screens))) draw_screen(screens[shown]);
     title_block();
     sys_present();
 
-    return menu_poziom == 0 ? MENU_PLAY : MENU_GOING;
+    return menu_poziom == SCREEN_PLAY ? MENU_PLAY : MENU_GOING;
 }
 
 // One pass of the game-over screen, over the last picture of the match.
 void game_over_pass()
 {
     text(fnt(OBJ_FONT2), 200, 130, "GAME OVER!");
-    text(fnt(OBJ_FONT1), 200, 380, "Back");
+    text(fnt(OBJ_FONT1), BACK.x, BACK.y, BACK.label);
     sys_present();
 }

@@ -7,10 +7,12 @@
 #include "steps.h"
 
 // Period of a jump tick at jump phase p, in timer units: 300 - 2p calls a second while the
-// character rises (p below JUMP_TOP), 2p calls a second from the top of the jump on.
+// character rises (p below JUMP_TOP), 2p calls a second from the top of the jump on. The
+// rules keep both rates above 0 for every phase a jump goes through (rules.h).
 s32 jump_period(s32 p)
 {
-    return p >= JUMP_TOP ? TIMER_HZ / (2 * p) : TIMER_HZ / (JUMP_START_RATE - 2 * p);
+    return p >= JUMP_TOP ? TIMER_HZ / (JUMP_RATE_STEP * p)
+                         : TIMER_HZ / (JUMP_START_RATE - JUMP_RATE_STEP * p);
 }
 
 static void flip(relaxed<flag> &f)
@@ -23,7 +25,7 @@ static void flip(relaxed<flag> &f)
 static void control_half(const player &p)
 {
     ++p.count;
-    if (p.count > 10) {
+    if (p.count > WALK_FRAME_TICKS) {
         p.frame = 0;
         p.count = 0;
     }

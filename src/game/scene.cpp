@@ -37,8 +37,8 @@ void compose_background()
     clear_to_color(tlo, makecol(128, 192, 192));
 
     BITMAP *brick = bmp(OBJ_BRICK);
-    for (int x = 0; x <= 640; x += 32) {
-        for (int y = 416; y <= 480; y += 32) blit(brick, tlo, 0, 0, x, y, brick->w, brick->h);
+    for (int x = 0; x <= GAME_W; x += 32) {
+        for (int y = 416; y <= GAME_H; y += 32) blit(brick, tlo, 0, 0, x, y, brick->w, brick->h);
     }
 
     BITMAP *t1 = bmp(OBJ_TLO1);
@@ -59,9 +59,9 @@ void compose_background()
 // position written here is never overwritten by a tick that read the older one.
 void chmur_layout()
 {
-    for (int i = 1; i <= 3; i++) {
-        chmur_x[i] = ran(0, 592);
-        chmur_y[i] = ran(10, 100);
+    for (int i = 1; i <= CLOUDS; i++) {
+        chmur_x[i] = ran(CLOUD_X_LO, CLOUD_X_HI);
+        chmur_y[i] = ran(CLOUD_Y_LO, CLOUD_Y_HI);
     }
 }
 
@@ -71,13 +71,14 @@ static void chmur_step(int i)
 {
     bool wrapped = false;
     chmur_x[i].update([&wrapped](s32 x) {
-        wrapped = x + 1 > 640;
-        return wrapped ? s32(-64) : s32(x + 1);
+        wrapped = x + 1 > GAME_W;
+        return wrapped ? s32(CLOUD_BACK_X) : s32(x + 1);
     });
-    if (wrapped) chmur_y[i] = ran(10, 100);
+    if (wrapped) chmur_y[i] = ran(CLOUD_Y_LO, CLOUD_Y_HI);
 }
 
-// Cloud ticks. Called by the timer thread 10, 20 and 30 times a second from the first play
+// Cloud ticks. Called by the timer thread 10, 20 and 30 times a second (CLOUD_RATE times 1,
+// 2 and 3) from the first play
 // start of the process until it ends (never removed).
 void chmur1_go()
 {

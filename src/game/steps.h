@@ -10,20 +10,25 @@
 // These run once per enemy in the loops of a pass, so they are defined here, where every
 // loop can inline them.
 
+// The zones' rows and columns are named in rules.h (the collision zones).
+
 // The stomp zone: the sprites touch or overlap sideways and the character's feet lie
-// from the enemy's top edge down to 18 rows below it.
+// from the enemy's top edge down to STOMP_DEPTH rows below it.
 inline bool stomps(s32 x, s32 y, s32 zx, s32 zy)
 {
-    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy && y + 32 <= zy + 18;
+    return x + SPRITE >= zx && zx + SPRITE >= x && y + SPRITE >= zy &&
+           y + SPRITE <= zy + STOMP_DEPTH;
 }
 
 // The three death zones: enemy above (two rules, by facing) or at about the same height.
 inline bool killed_by(s32 x, s32 y, bool facing_left, s32 zx, s32 zy)
 {
-    bool above = y + 15 >= zy + 19 && zy + 32 >= y;
-    if (!facing_left && above && x + 32 >= zx && x + 8 <= zx + 32) return true;
-    if (facing_left && above && x + 23 >= zx && zx + 32 >= x) return true;
-    return x + 32 >= zx && zx + 32 >= x && y + 32 >= zy + 19 && y + 16 <= zy + 32;
+    bool above = y + ABOVE_ROW >= zy + KILL_ROW && zy + SPRITE >= y;
+    if (!facing_left && above && x + SPRITE >= zx && x + ABOVE_RIGHT_FROM <= zx + SPRITE)
+        return true;
+    if (facing_left && above && x + ABOVE_LEFT_TO >= zx && zx + SPRITE >= x) return true;
+    return x + SPRITE >= zx && zx + SPRITE >= x && y + SPRITE >= zy + KILL_ROW &&
+           y + SIDE_ROW <= zy + SPRITE;
 }
 
 // p's character stomps enemy i: its kill, bounce and scores. killed, if any, is told of the

@@ -25,11 +25,11 @@ void timers_control_start()
 void timers_play_start()
 {
     sys_install_int(go_zepka, WALK_PERIOD);
-    sys_install_int(zep_dodaj, SECS_TO_TIMER(1));
+    sys_install_int(zep_dodaj, SPAWN_START_PERIOD);
     sys_install_int(czas_dodaj, TIME_PERIOD);
-    sys_install_int(chmur1_go, BPS_TO_TIMER(10));
-    sys_install_int(chmur2_go, BPS_TO_TIMER(20));
-    sys_install_int(chmur3_go, BPS_TO_TIMER(30));
+    sys_install_int(chmur1_go, BPS_TO_TIMER(CLOUD_RATE * 1));
+    sys_install_int(chmur2_go, BPS_TO_TIMER(CLOUD_RATE * 2));
+    sys_install_int(chmur3_go, BPS_TO_TIMER(CLOUD_RATE * 3));
     sys_install_int(pokaztekst_tim, BPS_TO_TIMER(100));
 }
 

@@ -15,6 +15,7 @@
 #include "display.h"
 
 #include "desktop.h"
+#include "rules.h"
 
 #include <allegro.h>
 
@@ -73,13 +74,13 @@ void build_table()
 bool settle(int k, int w, int h)
 {
     scale = k;
-    left = (w - 640 * k) / 2;
-    top = (h - 480 * k) / 2;
-    if (wide && wide->w != 640 * k) {
+    left = (w - GAME_W * k) / 2;
+    top = (h - GAME_H * k) / 2;
+    if (wide && wide->w != GAME_W * k) {
         destroy_bitmap(wide);
         wide = nullptr;
     }
-    if (!wide) wide = create_bitmap_ex(depth, 640 * k, 480 * k);
+    if (!wide) wide = create_bitmap_ex(depth, GAME_W * k, GAME_H * k);
     set_color_depth(16); // the game's bitmaps and colours
     set_window_title("Hoplark");
     clear_to_color(screen, 0);
@@ -140,15 +141,15 @@ bool open_window(int k)
         wm_full = false;
         settle_for(2000);
     }
-    if (!set_mode(GFX_AUTODETECT_WINDOWED, k, 640 * k, 480 * k, true) &&
-        !(k > 1 && set_mode(GFX_AUTODETECT_WINDOWED, 1, 640, 480, true)))
+    if (!set_mode(GFX_AUTODETECT_WINDOWED, k, GAME_W * k, GAME_H * k, true) &&
+        !(k > 1 && set_mode(GFX_AUTODETECT_WINDOWED, 1, GAME_W, GAME_H, true)))
         return false;
     // Back from full screen (or to a new scale): centred in the area of the monitor it
     // was on, frame included, its top left in it. (weston takes no moves: it puts the
     // window where its frame was last.)
     if (have_monitor) {
-        const int w = 640 * scale + DISPLAY_FRAME_MARGIN_W,
-                  h = 480 * scale + DISPLAY_FRAME_MARGIN_H;
+        const int w = GAME_W * scale + DISPLAY_FRAME_MARGIN_W,
+                  h = GAME_H * scale + DISPLAY_FRAME_MARGIN_H;
         desktop_move_window(home.x + std::max(0, (home.w - w) / 2),
                             home.y + std::max(0, (home.h - h) / 2));
     }
@@ -182,10 +183,10 @@ bool open_full_screen()
 {
     if (desktop_wm_full_screen() && open_wm_full_screen()) return true;
     int w = 0, h = 0;
-    if (get_desktop_resolution(&w, &h) == 0 && w >= 640 && h >= 480 &&
+    if (get_desktop_resolution(&w, &h) == 0 && w >= GAME_W && h >= GAME_H &&
         set_mode(GFX_AUTODETECT_FULLSCREEN, display_fit(w, h), w, h, false))
         return true;
-    return set_mode(GFX_AUTODETECT_FULLSCREEN, 1, 640, 480, false);
+    return set_mode(GFX_AUTODETECT_FULLSCREEN, 1, GAME_W, GAME_H, false);
 }
 
 // Each pixel of src converted once and written k x k times into dst, at dst's top left.
@@ -215,7 +216,7 @@ void widen(BITMAP *src, BITMAP *dst, int k, Convert convert)
 
 int display_fit(int w, int h)
 {
-    return std::clamp(std::min(w / 640, h / 480), 1, DISPLAY_MAX_SCALE);
+    return std::clamp(std::min(w / GAME_W, h / GAME_H), 1, DISPLAY_MAX_SCALE);
 }
 
 DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, int y)
@@ -232,9 +233,9 @@ DisplayFullPlace display_full_place(const DisplayRect *monitors, int n, int x, i
         if (best_d < 0 || d < best_d) best = i, best_d = d;
     }
     const DisplayRect &m = monitors[best];
-    const int w = std::max(m.w, 640), h = std::max(m.h, 480);
+    const int w = std::max(m.w, GAME_W), h = std::max(m.h, GAME_H);
     const int k = display_fit(w, h);
-    return {best, {m.x, m.y, w, h}, k, (w - 640 * k) / 2, (h - 480 * k) / 2};
+    return {best, {m.x, m.y, w, h}, k, (w - GAME_W * k) / 2, (h - GAME_H * k) / 2};
 }
 
 int display_start_scale(const DisplayRect *areas, int n)
@@ -363,7 +364,7 @@ void display_present(BITMAP *picture)
         const uint32_t *table = to_32.data();
         widen<uint32_t>(picture, wide, scale, [table](uint16_t v) { return table[v]; });
     } else if (scale == 1) {
-        blit(picture, screen, 0, 0, left, top, 640, 480); // the same format: a plain copy
+        blit(picture, screen, 0, 0, left, top, GAME_W, GAME_H); // the same format: a plain copy
         return;
     } else {
         widen<uint16_t>(picture, wide, scale, [](uint16_t v) { return v; });

@@ -127,8 +127,8 @@ void game_init(int scale)
     if (!data) game_fail(std::string(archive_damaged_message) + " (" + why + ")");
     sound_start();
 
-    buffer = create_bitmap(640, 480);
-    tlo = create_bitmap(640, 480);
+    buffer = create_bitmap(GAME_W, GAME_H);
+    tlo = create_bitmap(GAME_W, GAME_H);
     if (!buffer || !tlo) game_fail("out of memory for the screen buffers");
     compose_background();
 }

@@ -127,7 +127,8 @@ TEST(Schedule, TimeTickCountsTwoSecondSteps)
     }
 }
 
-// The phases of two matches, step by step as the game's main loop takes them.
+// The phases of two matches as match_run takes them, seen from the parts it is given, as
+// the game's main loop gives them.
 TEST(Schedule, InstalledCallbacksInEachPhase)
 {
     if (!setup()) return;
@@ -135,32 +136,78 @@ TEST(Schedule, InstalledCallbacksInEachPhase)
     ran_seed(1);
     compose_background();
 
-    match_begin();
-    EXPECT_EQ(installed_ticks(), "") << "first match reset and menu";
-    menu_enter(2);
-    EXPECT_EQ(installed_ticks(), "tavek_go") << "game mode chosen";
-    sys_rest(200);
-    EXPECT_EQ(installed_ticks(), "tavek_go tav_jump fen_jump") << "the menu's last rest";
-    play_start();
-    EXPECT_EQ(installed_ticks(), all_ten) << "play";
-    sys_rest(3000);
-    play_end();
-    EXPECT_EQ(installed_ticks(), always) << "game over";
-    sys_rest(1000);
-    EXPECT_EQ(installed_ticks(), always) << "after the game-over screen";
+    std::vector<std::string> seen;
+    auto see = [&seen] { seen.push_back(installed_ticks()); };
+    match_parts two;
+    two.menu = [&] {
+        see(); // the first match reset and menu
+        menu_enter(2);
+        see(); // game mode chosen
+        sys_rest(200);
+        see(); // the menu's last rest
+        return true;
+    };
+    two.play = [&] {
+        see();
+        sys_rest(3000);
+    };
+    two.game_over = [&] {
+        see();
+        sys_rest(1000);
+        see(); // after the game-over screen
+        return true;
+    };
+    EXPECT_EQ(match_run(two), MATCH_PLAYED);
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "tavek_go", "tavek_go tav_jump fen_jump", all_ten,
+                                              always, always}));
 
-    match_begin();
-    EXPECT_EQ(installed_ticks(), always) << "second match reset and menu";
-    menu_enter(1);
-    sys_rest(200);
-    EXPECT_EQ(installed_ticks(), "tavek_go tav_jump " + always) << "one-player mode chosen";
-    play_start();
-    EXPECT_EQ(installed_ticks(), "tavek_go tav_jump go_zepka zep_dodaj czas_dodaj " + always)
-        << "one-player play";
-    play_end();
+    seen.clear();
+    match_parts one;
+    one.menu = [&] {
+        see(); // the second match reset and menu
+        menu_enter(1);
+        sys_rest(200);
+        see(); // one-player mode chosen
+        return true;
+    };
+    one.play = see;
+    EXPECT_EQ(match_run(one), MATCH_PLAYED) << "no game-over screen";
     EXPECT_EQ(installed_ticks(), always);
+    EXPECT_EQ(seen, (std::vector<std::string>{always, "tavek_go tav_jump " + always,
+                                              "tavek_go tav_jump go_zepka zep_dodaj czas_dodaj " +
+                                                  always}));
     EXPECT_EQ(vclock::install_failures(), 0);
     EXPECT_LE(vclock::max_installed(), vclock::MAX_SLOTS);
+}
+
+// A menu that leaves the game starts no play; a game-over screen that leaves it ends the
+// run after play's end.
+TEST(Schedule, LeavingTheGameEndsTheMatchWhereItIs)
+{
+    if (!setup()) return;
+    vclock::reset();
+    ran_seed(1);
+    compose_background();
+
+    bool played = false;
+    match_parts exit_in_menu;
+    exit_in_menu.menu = [] { return false; };
+    exit_in_menu.play = [&played] { played = true; };
+    exit_in_menu.game_over = [&played] { return played = true; };
+    EXPECT_EQ(match_run(exit_in_menu), MATCH_EXIT);
+    EXPECT_FALSE(played);
+    EXPECT_EQ(installed_ticks(), "");
+    EXPECT_EQ(vclock::tune_playing(), -1);
+
+    match_parts exit_in_game_over;
+    exit_in_game_over.menu = [] { return menu_enter(1); };
+    exit_in_game_over.play = [] { sys_rest(1000); };
+    exit_in_game_over.game_over = [] {
+        EXPECT_EQ(installed_ticks(), always);
+        EXPECT_EQ(vclock::tune_playing(), OBJ_END);
+        return false;
+    };
+    EXPECT_EQ(match_run(exit_in_game_over), MATCH_EXIT);
 }
 
 // End of play leaves none of the six able to run, even when the timer thread serves the
