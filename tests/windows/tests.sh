@@ -251,7 +251,9 @@ test_game() {
     xdotool keyup --window "$WID" Right
     press Escape 0.2
     wait_until 15 standing_still || fail "Escape showed no game-over screen"
-    press Return 0.2
+    # (A tap: a press still held after the game-over screen's 200 ms rest acts on the
+    # menu as well, and starts a match.)
+    press Return 0.05
     wait_until 10 showing "$WORK/main-menu.png" || fail "Enter did not bring the menu back"
 
     # Full screen from the options screen covers the screen; Windowed brings the window
