@@ -7,16 +7,16 @@
 #               traces and shot pixels over a table of argument lists: the same game
 #   game        the game under Wine on a private X server with openbox: the window at
 #               its scale, the menu's picture equal to the Linux game's, keys that start,
-#               play and end a match, Exit, the close button, full screen and back, the
-#               command line
+#               play and end a match, Exit, the close button, the command line
+#   full_screen full screen and back
 #   high_heap   a build whose heap lies above 4 GB draws the menu (64-bit addresses)
 #   installer   setup.exe /S installs (files, Start menu shortcut, uninstall entry), the
 #               installed game shows its menu, the silent uninstaller removes everything
 #
-# By default game is left out, and runs only when named: under Wine, on this machine, the
-# game stands still as it leaves full screen (its main thread waiting for good in a
-# DirectDraw surface lock, which Wine's DirectDraw draws through OpenGL), and the close
-# request did not end a game started afresh. Both are open faults of the Windows build.
+# full_screen (full screen and back, the game still drawing) runs only when named: under
+# Wine, on this machine, the switch is not dependable (the window sometimes keeps its size,
+# and leaving full screen leaves the game standing still, its main thread waiting for
+# good in a DirectDraw surface lock). It is an open fault of the Windows build.
 #
 # HOPLARK_WINDOWS_TESTS="parity game" runs only those. Wine is not Windows: real DirectX
 # drivers, Windows' DPI scaling, real pads and real sound are not seen here.
@@ -64,7 +64,7 @@ if [[ ! -e "$WINEPREFIX/.ready" ]]; then
 fi
 
 source "$here/tests.sh"
-for t in ${HOPLARK_WINDOWS_TESTS:-parity high_heap installer}; do
+for t in ${HOPLARK_WINDOWS_TESTS:-parity game high_heap installer}; do
     echo "windows test: $t" >&2
     if (set -e; [[ -n "${HOPLARK_WINDOWS_TRACE:-}" ]] && set -x; "test_$t"); then
         echo "windows test: $t passed" >&2

@@ -256,21 +256,6 @@ test_game() {
     press Return 0.05
     wait_until 10 showing "$WORK/main-menu.png" || fail "Enter did not bring the menu back"
 
-    # Full screen from the options screen covers the screen; Windowed brings the window
-    # back at 640 x 480.
-    down_to_row 3
-    press_until Return 5 eval '! showing "$WORK/main-menu.png"' || fail "no options screen"
-    down_to_row 3
-    shot "$WORK/options.png"
-    press_until Return 10 eval '[[ "$(window_size)" == 1024x768 ]]' ||
-        fail "full screen did not cover the screen: $(window_size)"
-    wait_until 10 eval 'shot "$WORK/full.png" && [[ "$(pixel "$WORK/full.png" 20 20)" == "0,0,0" ]] && [[ "$(pixel "$WORK/full.png" 812 164)" == "$sky" ]]' ||
-        fail "the full-screen picture is not centred on black"
-    press_until Return 8 eval '[[ "$(window_size)" == 640x480 ]]' ||
-        fail "Windowed did not come back: $(window_size)"
-    press Escape 0.1
-    wait_until 10 showing "$WORK/main-menu.png" || true
-
     # The close button (through the window manager): status 0.
     wmctrl -c Hoplark
     ends_with 30 0
@@ -292,6 +277,26 @@ test_game() {
     wine "$BUILD/hoplark.exe" --bogus >/dev/null 2>"$WORK/bogus" || status=$?
     [[ "$status" == 2 ]] || fail "an unknown option gave status $status, not 2"
     grep -q 'unknown option --bogus' "$WORK/bogus" || fail "an unknown option printed: $(cat "$WORK/bogus")"
+}
+
+# Full screen from the options screen covers the screen, the picture centred on black;
+# Windowed brings the window back at 640 x 480, and the game goes on drawing.
+test_full_screen() {
+    start_openbox
+    start_wine_game "$BUILD/hoplark.exe"
+    cp "$WORK/menu.png" "$WORK/main-menu.png"
+    down_to_row 3
+    press_until Return 5 eval '! showing "$WORK/main-menu.png"' || fail "no options screen"
+    down_to_row 3
+    shot "$WORK/options.png"
+    press_until Return 10 eval '[[ "$(window_size)" == 1024x768 ]]' ||
+        fail "full screen did not cover the screen: $(window_size)"
+    wait_until 10 eval 'shot "$WORK/full.png" && [[ "$(pixel "$WORK/full.png" 20 20)" == "0,0,0" ]] && [[ "$(pixel "$WORK/full.png" 812 164)" == "$sky" ]]' ||
+        fail "the full-screen picture is not centred on black"
+    press_until Return 8 eval '[[ "$(window_size)" == 640x480 ]]' ||
+        fail "Windowed did not come back: $(window_size)"
+    shot "$WORK/windowed.png"
+    wait_until 10 changed_from "$WORK/windowed.png" || fail "the game stands still after Windowed"
 }
 
 # The heap forced above 4 GB (tests/windows/high_heap.cpp reserves the low address space
