@@ -60,10 +60,19 @@ bool keyboard_start()
     if (install_keyboard() != 0) return false;
     LOCK_FUNCTION(key_event);
     keyboard_lowlevel_callback = key_event;
+    keyboard_watch_focus();
+    return true;
+}
+
+void keyboard_watch_focus()
+{
+    if (!main_thread) return; // the keyboard is not installed yet: keyboard_start will
     set_display_switch_callback(SWITCH_IN, focus_in);
     set_display_switch_callback(SWITCH_OUT, focus_out);
-    if (window_focus_now()) focus_in();
-    return true;
+    if (window_focus_now())
+        focus_in();
+    else
+        focus_out();
 }
 
 void keyboard_poll()

@@ -11,6 +11,12 @@
 // Returns false when the keyboard cannot be read.
 bool keyboard_start();
 
+// Main thread: Allegro's display switch callbacks set to follow the focus, and the focus
+// asked afresh. keyboard_start does it; on Windows every mode set and every change of the
+// switch mode drops the callbacks, so desktop_window_made does it again after each.
+// Nothing before keyboard_start.
+void keyboard_watch_focus();
+
 // Main thread, before each read of the keys: follows a change of the keyboard's layout
 // (keymap_poll). Does nothing on other threads.
 void keyboard_poll();

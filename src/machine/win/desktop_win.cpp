@@ -7,6 +7,7 @@
 // the window send it messages that Allegro's window thread answers; none of them is made
 // while holding one of Allegro's locks.
 #include "desktop.h"
+#include "keyboard.h"
 
 #include <allegro.h>
 #include <winalleg.h>
@@ -59,6 +60,9 @@ void desktop_window_made()
     // suspends the main thread while the window is not the active one, and a change of
     // the window's style for full screen can leave it suspended.)
     set_display_switch_mode(SWITCH_BACKGROUND);
+    // Allegro dropped every switch callback with that (and with the mode set before it):
+    // the keyboard's watch on the focus is set again.
+    keyboard_watch_focus();
 }
 
 bool desktop_close_requested()
