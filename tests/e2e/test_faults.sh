@@ -119,13 +119,16 @@ echo "no sound device: sound switched 6 times, a match played, Exit status 0"
 # A working device: the output is captured to a file. The capture is reopened each time
 # the sound is switched on, so what it holds at the end comes from after the last switch:
 # the "go" sample of the next match, played after the closing tune (about 6 s) is over.
+# The sample is waited for in the capture before the game is left: Exit ends the game (and
+# the capture) at once, and the menu is quicker to leave than the second the sample lasts.
 capture_audio "$WORK/capture.raw"
 start_game
 toggle_sound_and_play 7.5
+wait_until 20 is_go_heard "$WORK/capture.raw" ||
+    fail "the go sample was not heard after the sound came back on"
 leave_checked "captured sound"
 unset ALSA_CONFIG_PATH
 [[ -s "$WORK/capture.raw" ]] || fail "no audio captured after the sound switches"
-is_go_heard "$WORK/capture.raw" || fail "the go sample was not heard after the sound came back on"
 echo "captured sound: sound switched 6 times, go heard afterwards, Exit status 0"
 
 # --- Key mashing --------------------------------------------------------------------------
