@@ -124,16 +124,29 @@ row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
 
 # menu_to ROW [KEY]: presses KEY (Down by default) until ROW is highlighted, watching the
 # highlight after each press: a press a busy machine lost is pressed again, one it took
-# twice is followed round the menu. Fails after 12 presses.
+# twice is followed round the menu. Only a row seen highlighted counts: a look that finds
+# none (the window being made again after a mode switch, which xwd cannot read) is taken
+# again, never for a move. Fails after 12 presses.
 menu_to() {
-    local want="$1" key="${2:-Down}" now _
+    local want="$1" key="${2:-Down}" _
     for _ in $(seq 12); do
-        now="$(highlighted_row)"
-        [[ "$now" == "$want" ]] && return 0
+        wait_until 3 row_shown || true
+        [[ "$SHOWN_ROW" == "$want" ]] && return 0
         press "$key" 0.06
-        wait_until 3 row_is_not "$now" || true
+        wait_until 3 row_moved_from "$SHOWN_ROW" || true
     done
     return 1
+}
+# row_shown: a row is highlighted; it is kept in SHOWN_ROW.
+row_shown() {
+    SHOWN_ROW="$(highlighted_row)"
+    [[ "$SHOWN_ROW" != 0 ]]
+}
+# row_moved_from ROW: another row than ROW is highlighted.
+row_moved_from() {
+    local now
+    now="$(highlighted_row)"
+    [[ "$now" != 0 && "$now" != "$1" ]]
 }
 
 # choose ROW [KEY]: highlights ROW (menu_to) and presses Enter, which must change the
