@@ -206,16 +206,27 @@ for k in range(6):
         best, row = gold, k + 1
 print(row if best >= 100 else 0)'
 }
-row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
+# row_shown: a row is highlighted; it is kept in SHOWN_ROW. row_moved_from ROW: another row
+# than ROW is highlighted. (A look that finds none, a window being made again, never
+# counts.)
+row_shown() {
+    SHOWN_ROW="$(highlighted_row)"
+    [[ "$SHOWN_ROW" != 0 ]]
+}
+row_moved_from() {
+    local now
+    now="$(highlighted_row)"
+    [[ "$now" != 0 && "$now" != "$1" ]]
+}
 # down_to_row ROW: presses Down until ROW is highlighted, watching the highlight after each
 # press (a press a busy machine lost is made again; one taken twice is followed round).
 down_to_row() {
-    local now _
+    local _
     for _ in $(seq 12); do
-        now="$(highlighted_row)"
-        [[ "$now" == "$1" ]] && return 0
+        wait_until 3 row_shown || true
+        [[ "$SHOWN_ROW" == "$1" ]] && return 0
         press Down 0.08
-        wait_until 3 row_is_not "$now" || true
+        wait_until 3 row_moved_from "$SHOWN_ROW" || true
     done
     fail "the highlight did not reach row $1"
 }
