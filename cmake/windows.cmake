@@ -12,6 +12,15 @@ endif()
 set(host ${HOPLARK_HOST_BUILD})
 set(HOPLARK_WARNINGS -Wall -Wextra -Werror)
 
+# Libraries built again (a new version or patch: new prefixes) are looked up afresh.
+if(NOT "${HOPLARK_WIN_ROOTS}" STREQUAL "${HOPLARK_WIN_ROOTS_SEARCHED}")
+  foreach(v WIN_ALLEGRO_INCLUDE WIN_ALLEGRO_LIB WIN_LOADPNG_LIB WIN_PNG_LIB WIN_Z_LIB
+      WIN_SDL2_INCLUDE WIN_SDL2_LIB)
+    unset(${v} CACHE)
+  endforeach()
+  set(HOPLARK_WIN_ROOTS_SEARCHED "${HOPLARK_WIN_ROOTS}" CACHE INTERNAL "")
+endif()
+
 # Allegro, static, with its DirectX and Windows libraries.
 find_path(WIN_ALLEGRO_INCLUDE allegro.h REQUIRED)
 find_library(WIN_ALLEGRO_LIB NAMES alleg44 alleg REQUIRED)

@@ -370,3 +370,11 @@ bool desktop_frame_origin(int *x, int *y)
     XUNLOCK();
     return ok;
 }
+
+// Allegro's X11 driver makes a window of the screen's size at every mode set.
+bool desktop_resizes_window()
+{
+    return false;
+}
+
+void desktop_size_window(int, int) {}

@@ -74,3 +74,14 @@ void desktop_show_pointer(bool show);
 // monitor (an index into desktop_monitors' list, where the manager can be told one), or
 // to take it out of full screen.
 void desktop_full_screen(bool on, int monitor);
+
+// Main thread: whether the game's window can change its size, and leave or take its frame,
+// over one screen made for the whole run (Windows: Allegro's windowed drivers draw the
+// screen's top left part into the window, clipped to it, so no mode set is needed when the
+// window changes). Where not (X11), every size of the window is a mode set of its own.
+bool desktop_resizes_window();
+
+// Main thread, after each windowed mode set and each change of the window's size (where
+// desktop_resizes_window): the window framed, its inside w x h, shown; the first time
+// centred in its monitor's work area.
+void desktop_size_window(int w, int h);

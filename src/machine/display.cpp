@@ -50,6 +50,8 @@ DisplayRect home{};
 // is not read as a request of its own before.
 std::chrono::steady_clock::time_point settling;
 std::chrono::steady_clock::time_point next_look; // display_follow_desktop's next look
+// The screen of the last mode set where the window resizes over it (0 x 0 elsewhere).
+int screen_w = 0, screen_h = 0;
 BITMAP *wide = nullptr;      // the converted, widened picture, 640k x 480k at depth
 std::vector<uint32_t> to_32; // 16-bit game pixel -> the 32-bit screen's pixel
 
@@ -96,26 +98,6 @@ void window_made()
     desktop_window_made();
 }
 
-// Without memory for the widened picture the mode counts as failed; the next one tried is
-// smaller.
-// The pointer shows over the window and hides in full screen (pointer false).
-bool set_mode(int card, int k, int w, int h, bool pointer)
-{
-    if (depth == 0) depth = choose_depth();
-    set_color_depth(depth);
-    const bool ok = set_gfx_mode(card, w, h, 0, 0) == 0;
-    set_color_depth(16);
-    if (!ok || !settle(k, w, h)) return false;
-    window_made();
-    desktop_show_pointer(pointer);
-    return true;
-}
-
-void settle_for(int ms)
-{
-    settling = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-}
-
 // The X screen's monitors, or the whole desktop as one where the server names none; empty
 // when not even that is known.
 std::vector<DisplayRect> monitors_or_desktop(int *primary)
@@ -125,6 +107,51 @@ std::vector<DisplayRect> monitors_or_desktop(int *primary)
     if (monitors.empty() && get_desktop_resolution(&w, &h) == 0 && w > 0 && h > 0)
         monitors.push_back({0, 0, w, h}), *primary = 0;
     return monitors;
+}
+
+// A mode set for a screen of w x h. Where the window resizes over one screen, the screen
+// is made as large as the largest monitor (or the window, if larger), so that neither full
+// screen nor another scale needs a mode set again; a screen of just w x h where that fails.
+bool mode_set(int card, bool resizes, int w, int h)
+{
+    int sw = w, sh = h;
+    if (resizes) {
+        int primary = 0;
+        for (const DisplayRect &m : monitors_or_desktop(&primary))
+            sw = std::max(sw, m.w), sh = std::max(sh, m.h);
+    }
+    set_color_depth(depth);
+    bool ok = set_gfx_mode(card, sw, sh, 0, 0) == 0;
+    if (!ok && (sw != w || sh != h)) {
+        sw = w, sh = h;
+        ok = set_gfx_mode(card, w, h, 0, 0) == 0;
+    }
+    set_color_depth(16);
+    screen_w = ok && resizes ? sw : 0;
+    screen_h = ok && resizes ? sh : 0;
+    return ok;
+}
+
+// A window (pointer true) or full screen (pointer false) showing the picture at scale k in
+// w x h: a mode set, or where the window resizes over the screen in force, the window's
+// new size alone (full screen is given its place by desktop_full_screen). Without memory
+// for the widened picture the mode counts as failed; the next one tried is smaller.
+bool set_mode(int card, int k, int w, int h, bool pointer)
+{
+    if (depth == 0) depth = choose_depth();
+    const bool resizes = card == GFX_AUTODETECT_WINDOWED && desktop_resizes_window();
+    const bool keep = resizes && screen && is_windowed_mode() && w <= screen_w && h <= screen_h;
+    if (!keep && !mode_set(card, resizes, w, h)) return false;
+    if (resizes && pointer) desktop_size_window(w, h);
+    if (!settle(k, w, h)) return false;
+    if (!keep) window_made();
+    desktop_show_pointer(pointer);
+    return true;
+}
+
+void settle_for(int ms)
+{
+    settling = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
 
 DisplayRect area_of(const DisplayRect &m)

@@ -96,8 +96,14 @@ toggle_sound_and_play() {
     game_over_to_menu
 }
 # to_first_item: Down until the main menu shows "1 Player" highlighted (it wraps after 6).
+# Made again when the highlight moves on once reached: on a busy machine the last mashed
+# keys can reach the game after the highlight was seen on "1 Player".
 to_first_item() {
-    menu_to 1 && wait_until 5 on_main_menu
+    local _
+    for _ in 1 2 3; do
+        menu_to 1 && wait_until 5 on_main_menu && return 0
+    done
+    return 1
 }
 
 # leave_checked WHAT: back to "1 Player" in the main menu, then Up highlights Exit.

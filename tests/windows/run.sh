@@ -8,15 +8,11 @@
 #   game        the game under Wine on a private X server with openbox: the window at
 #               its scale, the menu's picture equal to the Linux game's, keys that start,
 #               play and end a match, Exit, the close button, the command line
-#   full_screen full screen and back
+#   full_screen full screen from the options screen covers the monitor, centred on black,
+#               and Windowed brings the window back, the game still drawing (twice)
 #   high_heap   a build whose heap lies above 4 GB draws the menu (64-bit addresses)
 #   installer   setup.exe /S installs (files, Start menu shortcut, uninstall entry), the
 #               installed game shows its menu, the silent uninstaller removes everything
-#
-# full_screen (full screen and back, the game still drawing) runs only when named: under
-# Wine, on this machine, the switch is not dependable (the window sometimes keeps its size,
-# and leaving full screen leaves the game standing still, its main thread waiting for
-# good in a DirectDraw surface lock). It is an open fault of the Windows build.
 #
 # HOPLARK_WINDOWS_TESTS="parity game" runs only those. Wine is not Windows: real DirectX
 # drivers, Windows' DPI scaling, real pads and real sound are not seen here.
@@ -64,7 +60,7 @@ if [[ ! -e "$WINEPREFIX/.ready" ]]; then
 fi
 
 source "$here/tests.sh"
-for t in ${HOPLARK_WINDOWS_TESTS:-parity game high_heap installer}; do
+for t in ${HOPLARK_WINDOWS_TESTS:-parity game full_screen high_heap installer}; do
     echo "windows test: $t" >&2
     if (set -e; [[ -n "${HOPLARK_WINDOWS_TRACE:-}" ]] && set -x; "test_$t"); then
         echo "windows test: $t passed" >&2

@@ -291,23 +291,29 @@ test_game() {
 }
 
 # Full screen from the options screen covers the screen, the picture centred on black;
-# Windowed brings the window back at 640 x 480, and the game goes on drawing.
+# Windowed brings the window back at 640 x 480, and the game goes on drawing. Twice, and
+# the keys still reach the game afterwards (Back takes it to the main menu).
 test_full_screen() {
     start_openbox
     start_wine_game "$BUILD/hoplark.exe"
     cp "$WORK/menu.png" "$WORK/main-menu.png"
     down_to_row 3
     press_until Return 5 eval '! showing "$WORK/main-menu.png"' || fail "no options screen"
-    down_to_row 3
-    shot "$WORK/options.png"
-    press_until Return 10 eval '[[ "$(window_size)" == 1024x768 ]]' ||
-        fail "full screen did not cover the screen: $(window_size)"
-    wait_until 10 eval 'shot "$WORK/full.png" && [[ "$(pixel "$WORK/full.png" 20 20)" == "0,0,0" ]] && [[ "$(pixel "$WORK/full.png" 812 164)" == "$sky" ]]' ||
-        fail "the full-screen picture is not centred on black"
-    press_until Return 8 eval '[[ "$(window_size)" == 640x480 ]]' ||
-        fail "Windowed did not come back: $(window_size)"
-    shot "$WORK/windowed.png"
-    wait_until 10 changed_from "$WORK/windowed.png" || fail "the game stands still after Windowed"
+    local round
+    for round in 1 2; do
+        down_to_row 3
+        shot "$WORK/options.png"
+        press_until Return 10 eval '[[ "$(window_size)" == 1024x768 ]]' ||
+            fail "full screen ($round) did not cover the screen: $(window_size)"
+        wait_until 10 eval 'shot "$WORK/full.png" && [[ "$(pixel "$WORK/full.png" 20 20)" == "0,0,0" ]] && [[ "$(pixel "$WORK/full.png" 812 164)" == "$sky" ]]' ||
+            fail "the full-screen picture ($round) is not centred on black"
+        press_until Return 8 eval '[[ "$(window_size)" == 640x480 ]]' ||
+            fail "Windowed ($round) did not come back: $(window_size)"
+        shot "$WORK/windowed.png"
+        wait_until 10 changed_from "$WORK/windowed.png" || fail "the game stands still after Windowed ($round)"
+    done
+    down_to_row 6
+    press_until Return 5 showing "$WORK/main-menu.png" || fail "Back did not reach the main menu"
 }
 
 # The heap forced above 4 GB (tests/windows/high_heap.cpp reserves the low address space

@@ -12,6 +12,7 @@
 #include <allegro.h>
 #include <winalleg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -23,6 +24,16 @@ std::atomic<bool> close_asked{false};
 // The window's style and place before full screen, to go back to.
 LONG_PTR framed_style = 0;
 bool framed = true;
+// Placed by the game: the first desktop_size_window centres the window.
+bool placed = false;
+
+// The framed style kept and the frame taken away.
+void unframe(HWND w)
+{
+    if (framed) framed_style = GetWindowLongPtrW(w, GWL_STYLE);
+    framed = false;
+    SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+}
 
 // Called by Allegro on its window thread when the window gets WM_CLOSE (the close button,
 // Alt+F4, the taskbar's Close), once per request. Only records it: the main thread's loops
@@ -49,9 +60,16 @@ BOOL CALLBACK add_monitor(HMONITOR m, HDC, LPRECT, LPARAM list)
 
 } // namespace
 
+// Set by our Allegro patch: its windowed mode sets leave the window's place and size to
+// the game (desktop_size_window, desktop_full_screen).
+extern "C" int win_window_sized_by_program;
+
 // Allegro takes its window's icon from the executable's resources, and its class and name
-// are its own; there is nothing to hand it first.
-void desktop_start() {}
+// are its own; it is only told to leave the window's size to the game.
+void desktop_start()
+{
+    win_window_sized_by_program = TRUE;
+}
 
 void desktop_window_made()
 {
@@ -116,10 +134,9 @@ void desktop_full_screen(bool on, int monitor)
         if (monitors.empty()) return;
         const DisplayRect &m =
             monitors[size_t(monitor >= 0 && monitor < int(monitors.size()) ? monitor : primary)];
-        if (framed) framed_style = GetWindowLongPtrW(w, GWL_STYLE);
-        framed = false;
-        SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
+        unframe(w);
         SetWindowPos(w, HWND_TOP, m.x, m.y, m.w, m.h, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+        placed = true;
         // The restyled window is made the active one again, so the keyboard comes back
         // to it (Allegro lets go of the keys whenever its window stops being active).
         SetForegroundWindow(w);
@@ -130,6 +147,35 @@ void desktop_full_screen(bool on, int monitor)
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
         SetForegroundWindow(w);
     }
+}
+
+// The window resizes over Allegro's screen: its drivers for a window draw the part of the
+// screen that the window shows, clipped to it, and resize nothing themselves.
+bool desktop_resizes_window()
+{
+    return true;
+}
+
+void desktop_size_window(int w, int h)
+{
+    HWND win = win_get_window();
+    if (!win) return;
+    if (!framed) SetWindowLongPtrW(win, GWL_STYLE, framed_style);
+    framed = true;
+    RECT r{0, 0, w, h};
+    AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(win, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(win, GWL_EXSTYLE)));
+    const int fw = int(r.right - r.left), fh = int(r.bottom - r.top);
+    UINT flags = SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW;
+    int x = 0, y = 0;
+    DisplayRect area{};
+    if (placed)
+        flags |= SWP_NOMOVE;
+    else if (desktop_work_area(&area))
+        x = area.x + std::max(0, (area.w - fw) / 2), y = area.y + std::max(0, (area.h - fh) / 2);
+    placed = true;
+    SetWindowPos(win, nullptr, x, y, fw, fh, flags);
+    SetForegroundWindow(win);
 }
 
 bool desktop_frame_origin(int *x, int *y)
