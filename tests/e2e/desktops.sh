@@ -161,6 +161,7 @@ options_open() {
 }
 
 window_box() {
+    [[ -n "$1" ]] || return 1 # (given no window, xwininfo would wait for a click on one)
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
         /Width:/ {w = $NF} /Height:/ {h = $NF} END {if (w != "") print x, y, w, h}'
 }

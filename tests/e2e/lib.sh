@@ -58,7 +58,7 @@ start_game() {
 # where each of the game's threads stands.
 game_state() {
     echo "--- the game's window $WID:"
-    xwininfo -id "$WID" 2>&1 | grep -E 'Absolute|Width|Height|Map State|rror' || true
+    [[ -n "$WID" ]] && xwininfo -id "$WID" 2>&1 | grep -E 'Absolute|Width|Height|Map State|rror' || true
     [[ -f "$WORK/first.png" ]] && echo "at (620, 20) it shows $(pixel "$WORK/first.png" 620 20)"
     if command -v gdb >/dev/null && kill -0 "$GAME_PID" 2>/dev/null; then
         echo "--- the game's threads:"

@@ -111,7 +111,8 @@ watch_sizes() {
 focused_menu_to() {
     local x y w h _
     for _ in 1 2 3; do
-        read -r x y w h < <(place) || return 1
+        # (While a mode switch makes the window again, there is none to find for a moment.)
+        wait_until 10 eval 'read -r x y w h < <(place)' || return 1
         screen_click $((x + w / 2)) $((y + 60)) # weston may place the window's foot off the output
         menu_to "$1" && return 0
     done
