@@ -50,8 +50,6 @@ DisplayRect home{};
 // is not read as a request of its own before.
 std::chrono::steady_clock::time_point settling;
 std::chrono::steady_clock::time_point next_look; // display_follow_desktop's next look
-// The screen of the last mode set where the window resizes over it (0 x 0 elsewhere).
-int screen_w = 0, screen_h = 0;
 BITMAP *wide = nullptr;      // the converted, widened picture, 640k x 480k at depth
 std::vector<uint32_t> to_32; // 16-bit game pixel -> the 32-bit screen's pixel
 
@@ -122,13 +120,8 @@ bool mode_set(int card, bool resizes, int w, int h)
     }
     set_color_depth(depth);
     bool ok = set_gfx_mode(card, sw, sh, 0, 0) == 0;
-    if (!ok && (sw != w || sh != h)) {
-        sw = w, sh = h;
-        ok = set_gfx_mode(card, w, h, 0, 0) == 0;
-    }
+    if (!ok && (sw != w || sh != h)) ok = set_gfx_mode(card, w, h, 0, 0) == 0;
     set_color_depth(16);
-    screen_w = ok && resizes ? sw : 0;
-    screen_h = ok && resizes ? sh : 0;
     return ok;
 }
 
@@ -140,7 +133,7 @@ bool set_mode(int card, int k, int w, int h, bool pointer)
 {
     if (depth == 0) depth = choose_depth();
     const bool resizes = card == GFX_AUTODETECT_WINDOWED && desktop_resizes_window();
-    const bool keep = resizes && screen && is_windowed_mode() && w <= screen_w && h <= screen_h;
+    const bool keep = resizes && screen && is_windowed_mode() && w <= SCREEN_W && h <= SCREEN_H;
     if (!keep && !mode_set(card, resizes, w, h)) return false;
     if (resizes && pointer) desktop_size_window(w, h);
     if (!settle(k, w, h)) return false;

@@ -193,46 +193,11 @@ press_until() {
     return 1
 }
 
-# highlighted_row: the menu row drawn in the gold font, 1 ... 6 for the rows at y = 130,
-# 180, ..., 380; 0 for none.
-highlighted_row() {
-    shot "$WORK/hl.png" || { echo 0; return; }
-    /usr/bin/convert "$WORK/hl.png" -crop 120x300+200+130 +repage -depth 8 rgb:- | /usr/bin/python3 -c '
-import sys
-raw = sys.stdin.buffer.read()
-best, row = 0, 0
-for k in range(6):
-    gold = 0
-    for y in range(k * 50 + 4, k * 50 + 34):
-        line = raw[y * 360:(y + 1) * 360]
-        gold += sum(1 for x in range(0, len(line) - 2, 3) if line[x] - line[x + 2] > 60)
-    if gold > best:
-        best, row = gold, k + 1
-print(row if best >= 100 else 0)'
-}
-# row_shown: a row is highlighted; it is kept in SHOWN_ROW. row_moved_from ROW: another row
-# than ROW is highlighted. (A look that finds none, a window being made again, never
-# counts.)
-row_shown() {
-    SHOWN_ROW="$(highlighted_row)"
-    [[ "$SHOWN_ROW" != 0 ]]
-}
-row_moved_from() {
-    local now
-    now="$(highlighted_row)"
-    [[ "$now" != 0 && "$now" != "$1" ]]
-}
-# down_to_row ROW: presses Down until ROW is highlighted, watching the highlight after each
-# press (a press a busy machine lost is made again; one taken twice is followed round).
+# The highlighted row and menu_to (tests/menu_rows.sh).
+source "$root/tests/menu_rows.sh"
+# down_to_row ROW: Down until ROW is highlighted (menu_to).
 down_to_row() {
-    local _
-    for _ in $(seq 12); do
-        wait_until 3 row_shown || true
-        [[ "$SHOWN_ROW" == "$1" ]] && return 0
-        press Down 0.08
-        wait_until 3 row_moved_from "$SHOWN_ROW" || true
-    done
-    fail "the highlight did not reach row $1"
+    menu_to "$1" Down 0.08 || fail "the highlight did not reach row $1"
 }
 
 test_game() {

@@ -27,14 +27,6 @@ bool framed = true;
 // Placed by the game: the first desktop_size_window centres the window.
 bool placed = false;
 
-// The framed style kept and the frame taken away.
-void unframe(HWND w)
-{
-    if (framed) framed_style = GetWindowLongPtrW(w, GWL_STYLE);
-    framed = false;
-    SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
-}
-
 // Called by Allegro on its window thread when the window gets WM_CLOSE (the close button,
 // Alt+F4, the taskbar's Close), once per request. Only records it: the main thread's loops
 // read it between passes and end the game as Exit does.
@@ -134,9 +126,10 @@ void desktop_full_screen(bool on, int monitor)
         if (monitors.empty()) return;
         const DisplayRect &m =
             monitors[size_t(monitor >= 0 && monitor < int(monitors.size()) ? monitor : primary)];
-        unframe(w);
+        if (framed) framed_style = GetWindowLongPtrW(w, GWL_STYLE);
+        framed = false;
+        SetWindowLongPtrW(w, GWL_STYLE, (framed_style & ~LONG_PTR(WS_OVERLAPPEDWINDOW)) | WS_POPUP);
         SetWindowPos(w, HWND_TOP, m.x, m.y, m.w, m.h, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
-        placed = true;
         // The restyled window is made the active one again, so the keyboard comes back
         // to it (Allegro lets go of the keys whenever its window stops being active).
         SetForegroundWindow(w);
