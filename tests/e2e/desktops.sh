@@ -29,7 +29,8 @@
 #                        enters again at X Y, where weston takes its place afresh.
 #   screen_click X Y     a click there
 #   options_open         from the main menu with Options highlighted: Enter until the options
-#                        screen shows (its sound item, row 4, highlighted); status 1 if not
+#                        screen shows (screen_is), its sound item, row 4, highlighted;
+#                        status 1 if not
 #   window_box WID       X Y W H of a window, on the X server of $DISPLAY; nothing if there is
 #                        no such window (any more)
 #   blocks FILE          FILE, the game's picture at some scale, is whole blocks of one
@@ -155,7 +156,7 @@ options_open() {
     local _
     for _ in 1 2 3; do
         press Return
-        wait_until 4 row_is 4 && return 0
+        wait_until 4 eval 'screen_is options && row_is 4' && return 0
     done
     return 1
 }

@@ -86,28 +86,23 @@ menu_drawn() {
         [[ "$(pixel "$WORK/first.png" 620 20)" == "$(rgb565 128 192 192)" ]]
 }
 
-# press_seen KEY [seconds]: presses KEY (a menu key) briefly and waits until the window's
-# picture changes from what it showed before; a press that changed nothing in 3 s was lost
-# (a busy machine delivered its press and release together) and is made once more. Fails
-# if nothing changes within SECONDS (5). A short press keeps a late release from being
-# taken as a second press by a menu that moves once per 0.2 s.
-press_seen() {
-    shot "$WORK/before.png"
-    press "$1" 0.06
-    wait_until 3 picture_changed "$WORK/before.png" && return 0
-    press "$1" 0.06
-    wait_until "${2:-5}" picture_changed "$WORK/before.png"
-}
 # The highlighted row and menu_to (tests/menu_rows.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/../menu_rows.sh"
 row_is() { [[ "$(highlighted_row)" == "$1" ]]; }
-row_is_not() { [[ "$(highlighted_row)" != "$1" ]]; }
 
-# choose ROW [KEY]: highlights ROW (menu_to) and presses Enter, which must change the
-# picture.
+# choose ROW SCREEN: highlights ROW (menu_to) and presses Enter until SCREEN (main,
+# options, help, credits or match: screen_is) shows. Enter is made again only while the
+# picture is still the one it was pressed on, 5 s later (a press a busy machine lost).
 choose() {
-    menu_to "$@" || fail "the highlight did not reach row $1"
-    press_seen Return 10 || fail "Enter on row $1 changed nothing"
+    local _
+    menu_to "$1" || fail "the highlight did not reach row $1"
+    shot "$WORK/chosen.png"
+    for _ in 1 2 3; do
+        press Return 0.06
+        wait_until 5 screen_is "$2" && return 0
+        showing "$WORK/chosen.png" || break
+    done
+    fail "Enter on row $1 did not show the $2 screen"
 }
 
 # press_until_shows KEY PICTURE: presses KEY until the window shows PICTURE, waiting 4 s
@@ -122,10 +117,6 @@ press_until_shows() {
     return 1
 }
 showing() { shot "$WORK/now.png" 2>/dev/null && same_picture "$1" "$WORK/now.png"; }
-
-picture_changed() {
-    shot "$WORK/after.png" 2>/dev/null && ! same_picture "$1" "$WORK/after.png"
-}
 
 # press KEY [hold seconds]: holds a key down long enough for the game's key state to see it
 # (0.1 s by default: a menu moves once per key and then rests 0.2 s). Down, the hold and up

@@ -66,8 +66,19 @@ full_screen() {
         return 1
     [[ "$(pixel "$WORK/root.png" 812 164)" == "$(rgb565 128 192 192)" ]]
 }
-windowed() { ! full_screen && find_window && shot "$WORK/w.png" 2>/dev/null; }
-options_shown() { find_window && [[ "$(highlighted_row)" == 3 ]]; }
+# windowed: the game's managed window is back, 640 x 480 and not full screen, and readable.
+windowed() {
+    find_window && [[ "$(geometry)" == 640x480+* ]] &&
+        ! grep -q '_NET_WM_STATE_FULLSCREEN' <<<"$(xprop -id "$WID" _NET_WM_STATE)" &&
+        shot "$WORK/w.png" 2>/dev/null
+}
+# options_shown: the window shows the options screen with the display item highlighted.
+options_shown() { find_window && screen_is options && row_shown && [[ "$SHOWN_ROW" == 3 ]]; }
+geometry() {
+    local x y w h
+    read -r x y w h < <(window_box "$WID")
+    echo "${w}x${h}+$x+$y"
+}
 # crop_label FILE: the pixels of the display item's label ("Windowed" / "Fullscreen") in a
 # picture of the options screen at scale 1, as one hash.
 crop_label() { /usr/bin/convert "$1" -crop 240x40+200+226 +repage rgb:- | md5sum | cut -d' ' -f1; }
@@ -80,7 +91,6 @@ label_now() {
     fi && crop_label "$WORK/label.png"
 }
 label_is() { [[ "$(label_now)" == "$1" ]]; }
-label_differs() { local now; now="$(label_now)" && [[ -n "$now" && "$now" != "$1" ]]; }
 
 # --- the main menu, after full screen and back --------------------------------------------
 start_game "$BIN" --scale 1
@@ -89,22 +99,20 @@ identity "at start"
 # screen).
 xdotool mousemove --window "$WID" 320 240
 [[ "$("${HOPLARK_CURSOR:?}")" == visible* ]] || fail "the pointer is hidden over the window"
-choose 3 # Options
+choose 3 options
 menu_to 3 Up || fail "the highlight did not reach the display item"
 for _ in 1 2 3; do
     key Return
     wait_until 10 full_screen && break
 done
 full_screen || fail "no full screen after Enter on the display item"
+# The label as the full-screen options screen draws it ("Fullscreen": the picture drawn
+# full screen is the game's, drawn after the switch).
+fullscreen_label="$(label_now)"
 # Full screen through the window manager: the game's own window, in the full-screen state,
 # without the frame, over the whole screen; the pointer hidden over it.
 find_window || fail "no managed window in full screen"
 wm_state() { xprop -id "$WID" _NET_WM_STATE _NET_FRAME_EXTENTS; }
-geometry() {
-    local x y w h
-    read -r x y w h < <(window_box "$WID")
-    echo "${w}x${h}+$x+$y"
-}
 state="$(wm_state)"
 grep -q '_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_FULLSCREEN' <<<"$state" ||
     fail "full screen: the window manager does not hold the window full screen: $state"
@@ -131,7 +139,7 @@ shot "$WORK/w.png"
 windowed_label="$(crop_label "$WORK/w.png")"
 wmctrl -i -r "$WID" -b add,fullscreen || fail "wmctrl could not ask for full screen"
 wait_until 10 full_screen || fail "the window manager's full screen is not the game's"
-wait_until 10 label_differs "$windowed_label" ||
+wait_until 10 label_is "$fullscreen_label" ||
     fail "the options screen does not say Fullscreen after the window manager's full screen"
 find_window || fail "no managed window in the window manager's full screen"
 wmctrl -i -r "$WID" -b remove,fullscreen || fail "wmctrl could not ask to leave full screen"
@@ -147,9 +155,7 @@ not_maximized() { ! grep -q MAXIMIZED <<<"$(xprop -id "$WID" _NET_WM_STATE)"; }
 wait_until 5 not_maximized || fail "the window stays maximized"
 [[ "$(geometry)" == 640x480+* ]] || fail "asked to maximize: the window is $(geometry)"
 
-menu_to 6 || fail "the highlight did not reach Back"
-press_seen Return || fail "Back did not leave the options screen"
-wait_until 10 on_main_menu || fail "no main menu after Back"
+choose 6 main
 close_ends "main menu"
 
 # --- play -----------------------------------------------------------------------------------
@@ -166,7 +172,7 @@ in_play() {
     local _
     for _ in 1 2 3 4 5; do
         start_game "$BIN" --scale 1
-        press_seen Return || fail "1 Player did not start a match"
+        choose 1 match
         xdotool keydown --window "$WID" Up
         playing && return 0
         xdotool keyup Up
@@ -183,12 +189,12 @@ xdotool keyup Up
 
 # --- the game-over screen -------------------------------------------------------------------
 # The match ends by Escape, or by a death, or at the latest by the coin rule (18 s). On a
-# busy machine press_seen may press Enter twice, and a match that ended at once then goes
-# by to the main menu: the match is started again from there.
+# busy machine Enter may be pressed twice, and a match that ended at once then goes by to
+# the main menu: the match is started again from there.
 start_game "$BIN" --scale 1
 over=0
 for _ in 1 2 3; do
-    on_main_menu && { press_seen Return || fail "1 Player did not start a match"; }
+    on_main_menu && choose 1 match
     press Escape 0.2
     wait_until 30 game_over_shown && { over=1; break; }
 done

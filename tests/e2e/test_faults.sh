@@ -57,7 +57,7 @@ xvfb_start 1024x768 || fail "the private X server did not start"
 shared_display="$DISPLAY"
 export DISPLAY="$XVFB_DISPLAY"
 start_game
-press_seen Return || fail "1 Player did not start a match on the private X server"
+choose 1 match
 press Left 0.3
 alive "a match on the private X server"
 xvfb_stop # the server shuts down and closes every connection
@@ -75,19 +75,22 @@ export DISPLAY="$shared_display"
 # switches of the sound item (the options screen opens on it) while the "go" sample still
 # plays, Back, a match, Escape, the game-over screen for WAIT more seconds, Enter, and the
 # next match's main menu.
-# Each menu key is seen to change the picture before the next is pressed.
+# Each menu key is seen to take effect (the screen or the sound item it leads to) before
+# the next is pressed.
 toggle_sound_and_play() {
     local k
-    choose 3
-    shot "$WORK/sound-on.png"
-    press_seen Return || fail "the first sound switch did not change the options screen"
-    shot "$WORK/sound-off.png"
+    choose 3 options
+    wait_until 5 sound_item_is On || fail "the options screen does not open on Sound On"
+    cp "$WORK/screen.png" "$WORK/sound-on.png"
+    press Return 0.06
+    wait_until 5 sound_item_is Off || fail "the first sound switch did not show Sound Off"
+    cp "$WORK/screen.png" "$WORK/sound-off.png"
     for k in on off on off on; do
         press_until_shows Return "$WORK/sound-$k.png" || fail "the sound did not switch $k"
     done
-    choose 6 # Back
+    choose 6 main # Back
     wait_until 5 on_main_menu || fail "Back did not return to the main menu"
-    choose 1
+    choose 1 match
     alive "a match after the sound switches"
     press Left 0.4; press d 0.3
     press Escape 0.2
@@ -153,7 +156,7 @@ while ((SECONDS - start < seconds)); do
     alive "the main menu (seed $seed)"
     to_first_item || fail "the main menu did not come back with 1 Player highlighted (seed $seed)"
     # 1 Player or 2 Players, then every playing key of both players and Escape.
-    choose $((1 + $(rnd 2)))
+    choose $((1 + $(rnd 2))) match
     mash $((3 + $(rnd 6))) Left Right Up Down a d w s Escape
     alive "a match (seed $seed)"
     # Escape ends the match if it still runs; Enter leaves the game-over screen.

@@ -53,7 +53,7 @@ released() { calls | grep -qxF "$(printf 'UnInhibit\t%s' "$1")"; }
 # idle; the service must get its Nth Inhibit, with the game's name and reason. Sets COOKIE.
 play_until_inhibited() {
     [[ "${2:-}" == idle ]] || hold Right
-    choose 1
+    choose 1 match
     [[ "${2:-}" == idle ]] || hold Up
     wait_until 10 inhibited "$1" || fail "no Inhibit at play start (calls: $(calls))"
     COOKIE="$(last_cookie)"
@@ -150,7 +150,7 @@ for case in "a refusing service:$BUS_ADDRESS" "no bus:unix:path=/nonexistent" \
         start_game
         [[ "$what" == "a frozen bus" ]] && bus_freeze
         hold Right
-        choose 1
+        choose 1 match
         hold Up
         xset s 2 0 s reset
         wait_until 14 saver_held_off && break

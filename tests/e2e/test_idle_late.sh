@@ -28,7 +28,7 @@ dropped() { grep -qxF "$(printf 'Dropped\t%s' "$1")" "$WORK/calls"; }
 # the player mostly lasts past the answer (4 matches in 5 last 8 s or more).
 play() {
     xdotool keydown --window "$WID" Right 2>/dev/null || true
-    choose 1
+    choose 1 match
     xdotool keydown --window "$WID" Up 2>/dev/null || true
     wait_until 10 asked "$1" || fail "no Inhibit asked at play start: $(cat "$WORK/calls")"
 }

@@ -46,8 +46,7 @@ orange_box() {
 # lowest so far), else 0. Back to the main menu afterwards.
 match_holding() {
     local k box y low=-1000 n=0 now prev=""
-    menu_to 2 || fail "the highlight did not reach 2 Players"
-    press_seen Return 10 || fail "Enter on 2 Players changed nothing"
+    choose 2 match
     for k in "$@"; do xdotool keydown --window "$WID" "$k" 2>/dev/null; done
     JUMPED=0
     while :; do

@@ -47,7 +47,7 @@ limited="$SHARE"
 echo "main menu at --max-fps 60: $limited % of a core"
 ((limited < 25)) || fail "a second of the main menu at --max-fps 60 cost $limited % of a core"
 # Resting, the menu still runs: Down moves the highlight.
-press_seen Down || fail "Down changed nothing at --max-fps 60"
+menu_to 2 || fail "Down did not move the highlight at --max-fps 60"
 stop_game
 
 # --- taps at --max-fps 10 ---------------------------------------------------------------

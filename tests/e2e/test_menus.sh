@@ -37,22 +37,22 @@ start_game
 root "$WORK/main.png"
 
 # Help (item 4) and back.
-choose 4
+choose 4 help
 root "$WORK/help.png"
 same "$WORK/main.png" "$WORK/help.png" && fail "Help did not open"
-press_seen Return || fail "Back on the help screen changed nothing"
+choose 6 main
 wait_until 5 root_is "$WORK/main.png" || fail "Back from Help did not return to the main screen"
 
 # Credits (item 5) and back.
-choose 5
+choose 5 credits
 root "$WORK/credits.png"
 same "$WORK/main.png" "$WORK/credits.png" && fail "Credits did not open"
 same "$WORK/help.png" "$WORK/credits.png" && fail "Credits shows the help screen"
-press_seen Return || fail "Back on the credits screen changed nothing"
+choose 6 main
 wait_until 5 root_is "$WORK/main.png" || fail "Back from Credits did not return to the main screen"
 
 # Options (item 3): opens with item 9 highlighted; Up to item 8, "Windowed".
-choose 3
+choose 3 options
 menu_to 3 Up || fail "Up did not highlight Windowed"
 root "$WORK/options.png"
 
@@ -92,9 +92,9 @@ menu_to 3 Down || fail "the menu did not answer after a failed switch"
 wait_until 5 root_is "$WORK/options.png" || fail "after a failed switch the window or its text is wrong"
 
 # Back, then 1 Player, Escape, game over, Enter, main menu.
-choose 6
+choose 6 main
 wait_until 5 on_main_menu || fail "Back did not return to the main menu"
-choose 1
+choose 1 match
 leave_match
 
 exit_game

@@ -101,7 +101,7 @@ title="$(/usr/bin/convert "$WORK/menu.png" -crop 190x36+210+70 +repage -fuzz 3% 
 
 # A one-player match: the game tune plays from the installed patch set.
 start="$(stat -c %s "$WORK/capture.raw" 2>/dev/null || echo 0)"
-choose 1
+choose 1 match
 # music_heard: the capture since the match began holds a long stretch of sound.
 music_heard() {
     /usr/bin/python3 - "$WORK/capture.raw" "$start" <<'PY'

@@ -28,7 +28,7 @@ PAREC_PID=$!
 wait_until 10 test -s "$WORK/match.wav" || fail "parec recorded nothing: $(cat "$WORK/parec.err")"
 
 # A match: the tune, a jump or two, Escape, the closing tune on the game-over screen.
-choose 1
+choose 1 match
 press Up 0.3
 press Up 0.3
 leave_match

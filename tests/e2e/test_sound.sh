@@ -51,7 +51,7 @@ grep -v '^hoplark: ' "$WORK/stderr" && fail "lines from a library on stderr (abo
 # someone dies); everything from the choice of "2 Players" on is measured.
 menu_to 2 || fail "Down did not highlight 2 Players"
 start="$(stat -c %s "$WORK/capture.raw")"
-press_seen Return || fail "2 Players did not start a match"
+choose 2 match
 xdotool keydown --window "$WID" Up keydown --window "$WID" w 2>/dev/null || true
 for _ in 1 2 3 4 5 6 7; do
     for keys in "Left d" "Right a"; do

@@ -40,8 +40,7 @@ blocks "$WORK/window.png" || fail "the window's picture is not in 2 x 2 blocks"
 
 # A click into the window gives it the keyboard.
 screen_click $((x + 100)) $((y + 100))
-press Down
-wait_until 5 row_is_not 1 || { press Down; wait_until 5 row_is_not 1; } ||
+menu_to 2 ||
     fail "Down typed into the compositor did not reach the game"
 
 # The frame's close button sits at the right end of its title bar, just above the window.

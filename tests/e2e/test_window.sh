@@ -36,7 +36,7 @@ for x in $(seq 322 6 636); do [[ "$(pixel "$WORK/menu.png" "$x" 412)" != "$sky" 
 ((bush)) || fail "no bush on the ground at x 320..639"
 
 # 1 Player, then Escape ends the match and the game-over screen shows.
-press_seen Return || fail "1 Player did not start a match"
+choose 1 match
 sleep 1
 leave_match
 # Down five times to Exit.

@@ -260,14 +260,15 @@ test_game() {
 }
 
 # Full screen from the options screen covers the screen, the picture centred on black;
-# Windowed brings the window back at 640 x 480, and the game goes on drawing. Twice, and
+# Windowed brings the window back at 640 x 480, and the game draws the options screen in it
+# again, "Windowed" highlighted. Twice, and
 # the keys still reach the game afterwards (Back takes it to the main menu).
 test_full_screen() {
     start_openbox
     start_wine_game "$BUILD/hoplark.exe"
     cp "$WORK/menu.png" "$WORK/main-menu.png"
     down_to_row 3
-    press_until Return 5 eval '! showing "$WORK/main-menu.png"' || fail "no options screen"
+    press_until Return 5 screen_is options || fail "no options screen"
     local round
     for round in 1 2; do
         down_to_row 3
@@ -278,8 +279,8 @@ test_full_screen() {
             fail "the full-screen picture ($round) is not centred on black"
         press_until Return 8 eval '[[ "$(window_size)" == 640x480 ]]' ||
             fail "Windowed ($round) did not come back: $(window_size)"
-        shot "$WORK/windowed.png"
-        wait_until 10 changed_from "$WORK/windowed.png" || fail "the game stands still after Windowed ($round)"
+        wait_until 10 eval 'screen_is options && row_shown && [[ "$SHOWN_ROW" == 3 ]]' ||
+            fail "the options screen was not drawn again after Windowed ($round)"
     done
     down_to_row 6
     press_until Return 5 showing "$WORK/main-menu.png" || fail "Back did not reach the main menu"
