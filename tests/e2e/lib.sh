@@ -86,20 +86,30 @@ menu_drawn() {
         [[ "$(pixel "$WORK/first.png" 620 20)" == "$(rgb565 128 192 192)" ]]
 }
 
+# shows SCREEN: a screen_is screen, or played (see choose).
+shows() {
+    if [[ "$1" == played ]]; then
+        screen_is match || game_over_shown
+    else
+        screen_is "$1"
+    fi
+}
 # The highlighted row and menu_to (tests/menu_rows.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/../menu_rows.sh"
 row_is() { [[ "$(highlighted_row)" == "$1" ]]; }
 
 # choose ROW SCREEN: highlights ROW (menu_to) and presses Enter until SCREEN (main,
-# options, help, credits or match: screen_is) shows. Enter is made again only while the
-# picture is still the one it was pressed on, 5 s later (a press a busy machine lost).
+# options, help, credits or match: screen_is; or played: a match or, where a key still
+# held when play started ended it at once, the game-over screen) shows. Enter is made
+# again only while the picture is still the one it was pressed on, 5 s later (a press a
+# busy machine lost).
 choose() {
     local _
     menu_to "$1" || fail "the highlight did not reach row $1"
     shot "$WORK/chosen.png"
     for _ in 1 2 3; do
         press Return 0.06
-        wait_until 5 screen_is "$2" && return 0
+        wait_until 5 shows "$2" && return 0
         showing "$WORK/chosen.png" || break
     done
     fail "Enter on row $1 did not show the $2 screen"

@@ -156,7 +156,7 @@ while ((SECONDS - start < seconds)); do
     alive "the main menu (seed $seed)"
     to_first_item || fail "the main menu did not come back with 1 Player highlighted (seed $seed)"
     # 1 Player or 2 Players, then every playing key of both players and Escape.
-    choose $((1 + $(rnd 2))) match
+    choose $((1 + $(rnd 2))) played
     mash $((3 + $(rnd 6))) Left Right Up Down a d w s Escape
     alive "a match (seed $seed)"
     # Escape ends the match if it still runs; Enter leaves the game-over screen.

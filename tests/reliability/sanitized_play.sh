@@ -70,23 +70,25 @@ while ((SECONDS - start < seconds)); do
     # The main menu, "1 Player" highlighted. Every other match: the options screen
     # ("Options" opens with the sound item highlighted), sound off, sound on, Back.
     if ((matches % 2 == 0)); then
-        choose 3
-        shot "$WORK/sound-on.png"
-        press_seen Return 10 || { alive "the options screen"; fail "the sound did not switch off"; }
+        choose 3 options
+        wait_until 10 sound_item_is On || { alive "the options screen"; fail "no Sound On"; }
+        cp "$WORK/screen.png" "$WORK/sound-on.png"
+        press Return 0.06
+        wait_until 10 sound_item_is Off || { alive "the options screen"; fail "the sound did not switch off"; }
         press_until_shows Return "$WORK/sound-on.png" || { alive "the options screen"; fail "the sound did not switch on"; }
-        choose 6 # Back
+        choose 6 main # Back
         alive "the options screen"
     fi
     if ((matches % 3 == 1)); then
         # Help (item 4) and Back
-        choose 4
-        press_seen Return 10 || { alive "the help screen"; fail "Back did not leave the help screen"; }
+        choose 4 help
+        choose 6 main # Back
         alive "the help screen"
     fi
     wait_until 10 on_main_menu || { alive "the menus"; fail "the main menu is not back with 1 Player highlighted"; }
 
     # "2 Players", then random keys held and released for both players.
-    choose 2
+    choose 2 played
     mash $((3 + $(rnd 8))) "${keys[@]}"
     alive "a match"
 
