@@ -41,6 +41,9 @@ struct machine {
     bool sound = true;
     int fullscreen_calls = 0;
     int sound_calls = 0;
+    bool paused = false; // the play loop's pause: the clock stands still
+    int pause_calls = 0;
+    bool focused = true;
     void (*present_hook)() = nullptr;
     uint64_t presents = 0;
 };
@@ -184,6 +187,17 @@ void sys_collision_pass_done(int player)
     if (pass_hook) pass_hook(player);
 }
 
+// A pause stands the clock still: advance_to() changes nothing until it ends.
+void sys_pause(bool on)
+{
+    m.paused = on;
+    m.pause_calls++;
+}
+bool sys_focused()
+{
+    return m.focused;
+}
+
 // The virtual machine has no window to close.
 bool sys_close_requested()
 {
@@ -226,7 +240,7 @@ int64_t now()
 
 void advance_to(int64_t t)
 {
-    if (t < m.now) return;
+    if (t < m.now || m.paused) return;
     if (!m.burst) {
         run_due(t);
     } else {
@@ -239,6 +253,19 @@ void advance_to(int64_t t)
 void advance(int64_t dt)
 {
     advance_to(m.now + dt);
+}
+
+bool paused()
+{
+    return m.paused;
+}
+int pause_calls()
+{
+    return m.pause_calls;
+}
+void set_focused(bool on)
+{
+    m.focused = on;
 }
 
 void set_burst(bool on)

@@ -52,8 +52,9 @@ int sim_key_code(const std::string &name)
     static const struct {
         const char *name;
         int key;
-    } names[] = {{"LEFT", KEY_LEFT}, {"RIGHT", KEY_RIGHT}, {"UP", KEY_UP},  {"A", KEY_A},
-                 {"D", KEY_D},       {"W", KEY_W},         {"ESC", KEY_ESC}};
+    } names[] = {{"LEFT", KEY_LEFT}, {"RIGHT", KEY_RIGHT}, {"UP", KEY_UP},
+                 {"A", KEY_A},       {"D", KEY_D},         {"W", KEY_W},
+                 {"ESC", KEY_ESC},   {"P", KEY_P},         {"PAUSE", KEY_PAUSE}};
     for (const auto &n : names)
         if (name == n.name) return n.key;
     return -1;
@@ -89,7 +90,8 @@ bool sim_parse_keys(std::istream &in, std::vector<sim_key_event> *out, std::stri
         if (action != "down" && action != "up")
             return fail("expected 'down' or 'up' after the time, found '" + action + "'");
         int code = sim_key_code(key);
-        if (code < 0) return fail("expected a key (LEFT RIGHT UP A D W ESC), found '" + key + "'");
+        if (code < 0)
+            return fail("expected a key (LEFT RIGHT UP A D W ESC P PAUSE), found '" + key + "'");
         if (!extra.empty()) return fail("expected the end of the line, found '" + extra + "'");
         events.push_back({vclock::secs(secs), code, action == "down"});
     }
@@ -310,11 +312,15 @@ static sim_result sim_play(const sim_options &o)
     std::stable_sort(keys.begin(), keys.end(),
                      [](const sim_key_event &a, const sim_key_event &b) { return a.t < b.t; });
     size_t next_key = 0;
-    // Runs the clock to start + t, each key event at its own time between callback calls
-    // (after the calls due at that very time).
-    auto run_to = [&](int64_t t) {
-        for (; next_key < keys.size() && keys[next_key].t <= t; next_key++) {
-            vclock::advance_to(start + keys[next_key].t);
+    // Pass k of the play loop comes at frame_time(k) by the key script's clock; the frame of
+    // play it draws is the f-th, due at frame_time(f) of play, f being k less the passes a
+    // pause took. Runs the key events up to the pass's time and the clock to start + t of
+    // play: each key event at its own time between callback calls (after the calls due at
+    // that very time), less the time paused so far; in a pause the clock stands still.
+    auto run_to = [&](int64_t pass_t, int64_t t) {
+        for (; next_key < keys.size() && keys[next_key].t <= pass_t; next_key++) {
+            const int64_t at = keys[next_key].t - (pass_t - t);
+            vclock::advance_to(start + std::min(t, at));
             vclock::set_key(keys[next_key].key, keys[next_key].down);
         }
         vclock::advance_to(start + t);
@@ -322,15 +328,21 @@ static sim_result sim_play(const sim_options &o)
 
     sim_result r{END_UNTIL, until, o.until, 0, start};
     bool coin_rule_fired = false;
+    int64_t f = 0; // frames of play drawn
     for (int64_t k = 0;; k++) {
-        const int64_t t = frame_time(k);
-        const double seconds = double(k) / o.fps;
+        const int64_t t = frame_time(f);
+        const double seconds = double(f) / o.fps;
         if (t >= until) {
-            run_to(until);
+            run_to(frame_time(k) - t + until, until);
             r = {END_UNTIL, until, o.until, r.frames, start};
             break;
         }
-        run_to(t);
+        run_to(frame_time(k), t);
+        if (o.end_left_paused && vclock::paused() && next_key == keys.size()) {
+            // Paused with no key left to let it go on: stopped where it stands.
+            r = {END_UNTIL, t, seconds, r.frames, start};
+            break;
+        }
         if (!play_continues()) {
             sim_end why = sys_key(KEY_ESC)                     ? END_ESCAPE
                           : (tav_zyje == 0 && coin_rule_fired) ? END_COINS
@@ -342,13 +354,14 @@ static sim_result sim_play(const sim_options &o)
         // and dead after it was marked dead by the frame's coin rule.
         const bool alive = tav_zyje != 0;
         if (o.before_frame) o.before_frame();
-        play_frame();
+        if (!play_pass()) continue; // paused: no frame of play
         if (alive && tav_zyje == 0) coin_rule_fired = true;
         r.frames++;
+        const int64_t drawn = f++;
         if (o.on_frame) {
-            sim_frame f{k, t, seconds};
-            o.on_frame(f);
-            if (f.stop) {
+            sim_frame fr{drawn, t, seconds};
+            o.on_frame(fr);
+            if (fr.stop) {
                 r = {END_STOPPED, t, seconds, r.frames, start};
                 break;
             }

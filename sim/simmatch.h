@@ -29,7 +29,7 @@ struct sim_key_event {
     bool down;
 };
 
-// Allegro key number of a script key name (LEFT RIGHT UP A D W ESC); -1 if none.
+// Allegro key number of a script key name (LEFT RIGHT UP A D W ESC P PAUSE); -1 if none.
 int sim_key_code(const std::string &name);
 // Reads a key script: lines "T down KEY" or "T up KEY", T in seconds since play start,
 // '#' starts a comment, blank lines are skipped. Events come out ordered by time, those
@@ -92,6 +92,9 @@ struct sim_options {
     // of the same run, on the clock and state as they are (cloud and popup ticks running).
     bool next_match = false;
     std::vector<sim_key_event> keys;
+    // A match paused with no key event left in `keys` is stopped there ("until"): nothing
+    // could let it go on. false for callers that press keys from their hooks.
+    bool end_left_paused = true;
     std::vector<sim_setting> sets;
     // Right after play start and the settings, before the first frame.
     std::function<void()> on_play_start;

@@ -41,8 +41,14 @@ int64_t now();
 // slot. In burst mode the clock wakes at every multiple of BURST_WAKE and at t, and at
 // each wake serves the slots one after another as Allegro's timer thread does: a slot
 // catches up fully (counter += period; call) before the next slot is looked at.
+// While the play loop's pause holds (sys_pause) the clock stands still: neither changes
+// anything.
 void advance_to(int64_t t);
 void advance(int64_t dt);
+bool paused();
+int pause_calls(); // sys_pause() calls since reset()
+// What sys_focused() answers (true after reset()).
+void set_focused(bool on);
 void set_burst(bool on);
 bool burst();
 

@@ -48,6 +48,15 @@ void pokaztekst_tim(); // popup fade tick
 void play_frame();     // one frame of play, steps 1-23
 void compose_background();
 
+// ---- pause.cpp ----------------------------------------------------------------------------
+
+// One pass of the play loop, main thread: a frame of play (true), or, while the match is
+// paused, the paused picture shown again (false). P, Pause or the focus lost pause it.
+bool play_pass();
+bool play_paused(); // whether the match is paused now
+void pause_reset(); // play start: the match runs
+void pause_end();   // end of play: a paused match goes on first
+
 // ---- menus.cpp ----------------------------------------------------------------------------
 
 // The rest after each key the menus act on (held keys repeat after it), and after Enter

@@ -20,6 +20,7 @@ bool match_begin()
 void play_start()
 {
     timers_play_start();
+    pause_reset();
     sys_play_midi(OBJ_TUNE, true);
     skocz_y = ENTRY_PHASE_1;
     gora = 1;
@@ -34,9 +35,11 @@ bool play_continues()
     return !sys_key(KEY_ESC) && tav_zyje != 0 && fen_zyje != 0;
 }
 
-// End of play: the game tune stops, the closing tune starts, the six timers go.
+// End of play: a paused match goes on, the game tune stops, the closing tune starts, the six timers
+// go.
 void play_end()
 {
+    pause_end();
     sys_stop_midi();
     sys_play_midi(OBJ_END, false);
     timers_play_end();

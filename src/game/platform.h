@@ -32,6 +32,13 @@ void sys_present();
 // pass's player (1 or 2), on the thread of the pass. The game's machine does nothing; the
 // virtual machine hands it to the checks that watch every pass (vclock::set_pass_hook).
 void sys_collision_pass_done(int player);
+// The play loop's pause, main thread: with true every installed timer stands still where
+// it is (no callback is called until the pause ends), the tune pauses and the desktop's
+// screen blanking may come again; with false the timers go on as if the pause had not been,
+// the tune goes on and the blanking is held off again. The game's rules never read it.
+void sys_pause(bool on);
+// Whether the game's window has the keyboard focus (the keys reach it). Any thread.
+bool sys_focused();
 // Whether the player closed the game's window from the desktop (its close button); the
 // game then ends as Exit ends it. Any thread.
 bool sys_close_requested();

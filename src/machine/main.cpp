@@ -18,11 +18,11 @@ static bool menus()
 }
 
 // Frames until the play loop's test fails or the window is closed; the desktop's idle is
-// held off meanwhile.
+// held off meanwhile (but in a pause).
 static void play()
 {
     idle_inhibit_begin();
-    while (play_continues() && !sys_close_requested()) play_frame();
+    while (play_continues() && !sys_close_requested()) play_pass();
 }
 
 // The game-over screen until Enter, then the menu's rest; false when the window is closed.

@@ -3,21 +3,42 @@
 // except sys_install_int, sys_remove_int, sys_key and sys_play_sample, which the
 // callbacks call too.
 #include "platform.h"
+#include "clock.h"
 #include "desktop.h"
 #include "display.h"
 #include "frame_limit.h"
 #include "game.h"
 #include "gamepad.h"
+#include "idle_inhibit.h"
 #include "keyboard.h"
 #include "sound.h"
 
 void sys_install_int(timer_proc proc, long period)
 {
-    install_int_ex(proc, period);
+    clock_install(proc, period);
 }
 void sys_remove_int(timer_proc proc)
 {
-    remove_int(proc);
+    clock_remove(proc);
+}
+
+// A pause stands the timers still where they are, pauses the tune where it is, and gives
+// the desktop's idle back until the match goes on.
+void sys_pause(bool on)
+{
+    if (on) {
+        clock_pause();
+        midi_pause();
+        idle_inhibit_end();
+    } else {
+        clock_resume();
+        midi_resume();
+        idle_inhibit_begin();
+    }
+}
+bool sys_focused()
+{
+    return keyboard_focused();
 }
 // The pads are read afresh before every read of the keys on the main thread, so that a
 // pad's tap is seen exactly as the same key's would be. There a press made since the last

@@ -118,7 +118,8 @@ TEST(Sim, BadArgumentsAndScriptsExitTwoWithOneLine)
         {"", "0.5 down UP\nsoon down UP\n", "line 2: expected a time in seconds"},
         {"", "-1 down UP\n", "line 1: expected a time in seconds"},
         {"", "1 press UP\n", "line 1: expected 'down' or 'up'"},
-        {"", "# jump\n\n1 down SPACE\n", "line 3: expected a key (LEFT RIGHT UP A D W ESC)"},
+        {"", "# jump\n\n1 down SPACE\n",
+         "line 3: expected a key (LEFT RIGHT UP A D W ESC P PAUSE)"},
         {"", "1 down\n", "line 1: expected a key"},
         {"", "1 down UP now\n", "line 1: expected the end of the line"},
     };
@@ -211,4 +212,51 @@ TEST(Sim, TraceAndClosingLinesKeepTheirFieldsInOrder)
     run_result help = sim("--help");
     ASSERT_EQ(help.status, 0);
     EXPECT_EQ(json_keys(help.out.substr(help.out.find("Last on stdout"))), closing) << help.out;
+}
+
+// A match paused at any moment for any span, by P or Pause held over a frame, goes on as
+// if it had not been: the same frames of play, state for state (the trace counts only
+// frames of play, and the clock stood still), shots and the same end, in both modes. The
+// keys after the pause come later by the span, as a player's would.
+TEST(Sim, APauseAtAnyMomentForAnySpanChangesNothingOfTheMatch)
+{
+    const std::string keys = slurp(std::string(HOPLARK_SOURCE_DIR) + "/packaging/screenshot.keys");
+    const struct {
+        int players;
+        const char *fps;
+        double moment, span; // the span two frames or more, a whole number of them
+        const char *key;
+    } cases[] = {
+        {2, "50", 0.01, 0.04, "P"}, {2, "50", 3.33, 0.5, "PAUSE"}, {2, "50", 7.77, 13.5, "P"},
+        {1, "40", 2.01, 0.05, "P"}, {1, "40", 5.5, 2.0, "PAUSE"},  {2, "40", 0.9, 60, "P"},
+        {1, "50", 11.0, 0.14, "P"}, {2, "50", 19.99, 1.0, "P"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players at " + c.fps + " fps, paused at " +
+                     std::to_string(c.moment) + " s for " + std::to_string(c.span) + " s");
+        // The same script with the pause in it: every event from the moment on later by the
+        // span, the key held a frame at both ends of the pause (one pass sees each).
+        std::istringstream in(keys);
+        std::ostringstream paused;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            double t = std::stod(line);
+            char when[32];
+            std::snprintf(when, sizeof when, "%.4f", t >= c.moment ? t + c.span : t);
+            paused << when << line.substr(line.find(' ')) << "\n";
+        }
+        for (double at : {c.moment, c.moment + c.span})
+            paused << at << " down " << c.key << "\n"
+                   << at + 1 / std::stod(c.fps) << " up " << c.key << "\n";
+        const std::string plain_file = write_temp("plain.keys", keys),
+                          paused_file = write_temp("paused.keys", paused.str());
+        const std::string args = std::string("--players ") + std::to_string(c.players) +
+                                 " --seed 4 --fps " + c.fps + " --until 40 --trace - --keys ";
+        const run_result plain = sim(args + plain_file), with_pause = sim(args + paused_file);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        ASSERT_EQ(with_pause.status, 0) << with_pause.err;
+        EXPECT_GT(std::count(plain.out.begin(), plain.out.end(), '\n'), 50);
+        EXPECT_TRUE(plain.out == with_pause.out) << "plain ends " << last_line(plain.out)
+                                                 << "\npaused ends " << last_line(with_pause.out);
+    }
 }
