@@ -131,7 +131,9 @@ pid_t x_server_pid();
 struct cpu_figures {
     int scale = 1;
     s32 crowd = 0;
-    int max_fps = 0; // 0: flat out
+    int max_fps = 0;       // 0: flat out; the display's rate, rounded, in a display row
+    bool display = false;  // the game's default limit: the display's rate
+    double display_hz = 0; // that rate as the frame limit took it
     bool in_force = false;
     std::vector<double> fps, game, server; // per round; processor seconds a second
     std::vector<play_figures> rounds;

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,19 +68,21 @@ pid_t x_server_pid()
 }
 
 // The processor time of a second of play, this program's (the game's main and timer
-// threads and the sound's) and the X server's, over the play loop's phase, flat out and at
-// the frame limit o.cpu_fps in turn, for each scale and crowd. The scales take turns
-// round by round, as in the scale phase.
+// threads and the sound's) and the X server's, over the play loop's phase, flat out, at
+// the frame limit o.cpu_fps and at the game's default limit (the refresh rate of the
+// window's monitor, as the game reads it) in turn, for each scale and crowd. The scales
+// take turns round by round, as in the scale phase.
 std::vector<cpu_figures> measure_cpu(const options &o, pid_t server)
 {
     std::vector<cpu_figures> v;
     for (int k : o.cpu_scales)
         for (s32 n : o.cpu_crowds)
-            for (int limit : {0, o.cpu_fps}) {
+            for (int limit : {0, o.cpu_fps, -1}) {
                 cpu_figures f;
                 f.scale = k;
                 f.crowd = n;
-                f.max_fps = limit;
+                f.max_fps = std::max(limit, 0);
+                f.display = limit < 0;
                 v.push_back(f);
             }
     for (int r = 0; r < o.rounds; r++)
@@ -90,7 +93,13 @@ std::vector<cpu_figures> measure_cpu(const options &o, pid_t server)
                 if (f.scale != k) continue;
                 f.in_force = in_force;
                 if (!in_force) continue;
-                frame_limit_set(f.max_fps);
+                if (f.display) {
+                    frame_limit_default();
+                    f.display_hz = double(frame_limit_millihertz()) / 1000;
+                    f.max_fps = int(std::lround(f.display_hz));
+                } else {
+                    frame_limit_set(f.max_fps);
+                }
                 play_figures p;
                 play_match(f.crowd, uint32_t(42 + r), keep_alive_tavek_go, [&] {
                     sys_rest(100);

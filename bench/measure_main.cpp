@@ -3,7 +3,8 @@
 // play loop draws against a plain copy of the buffer to the screen, and how often the
 // control, walk and time ticks really run while the play loop draws flat out, what
 // the copy to the display costs at each whole scale of the window, and the processor time
-// the game and the X server spend on a second of play, flat out and at a frame limit.
+// the game and the X server spend on a second of play, flat out, at a frame limit and at the
+// game's default one.
 //
 //   hoplark-measure [--seconds S] [--rounds R] [--crowds N,N,...] [--rate-seconds S]
 //                   [--rate-crowd N] [--startup-runs K] [--scales K,K,...]
@@ -14,8 +15,9 @@
 // phase needs an X screen at least 640k x 480k for the largest scale k. --screen-depth 16
 // opens every window at 16 bits a pixel, as the game did before it chose the desktop's
 // depth. --max-fps N puts the game's frame limit (hoplark --max-fps N) on the frame-rate,
-// callback and scale phases; the CPU phase plays each crowd at each scale flat out and at
-// --cpu-fps frames a second in turn, whatever --max-fps says.
+// callback and scale phases (which otherwise run flat out, unlike the game); the CPU phase
+// plays each crowd at each scale flat out, at --cpu-fps frames a second and at the game's
+// default limit (the refresh rate of the window's monitor) in turn, whatever --max-fps says.
 //
 // Prints a table, then the same figures as one line of JSON. Needs an X display. The
 // phases live in files of their own, listed in measure.h.

@@ -137,26 +137,33 @@ void report(const options &o, const figures &f)
     }
 
     printf("\nProcessor time a second of play, this program (every thread) and the X server\n"
-           "(process %d), in %% of one core, %.1f s phases of the play loop, flat out and at\n"
-           "%d frames a second in turn, %d rounds; medians\n",
+           "(process %d), in %% of one core, %.1f s phases of the play loop, flat out, at\n"
+           "%d frames a second and at the game's default limit (display: the window's\n"
+           "monitor's refresh rate, 60 where it tells none) in turn, %d rounds; medians\n",
            int(server), o.seconds, o.cpu_fps, o.rounds);
-    printf("  %5s %7s %9s %10s %10s %10s %10s\n", "scale", "crowd", "limit", "fps", "game %",
+    printf("  %5s %7s %13s %10s %10s %10s %10s\n", "scale", "crowd", "limit", "fps", "game %",
            "X server %", "together %");
     std::string jc;
     for (const cpu_figures &f : cpu) {
-        const std::string limit = f.max_fps ? std::to_string(f.max_fps) : "none";
+        char display[32];
+        snprintf(display, sizeof display, "display %.4g", f.display_hz);
+        const std::string limit = f.display   ? display
+                                  : f.max_fps ? std::to_string(f.max_fps)
+                                              : "none";
         if (!f.in_force) {
-            printf("  %5d %7d %9s   no window this large on this X screen\n", f.scale, int(f.crowd),
-                   limit.c_str());
+            printf("  %5d %7d %13s   no window this large on this X screen\n", f.scale,
+                   int(f.crowd), limit.c_str());
             continue;
         }
         const double fps = median(f.fps), game = median(f.game) * 100;
         const double srv = median(f.server) * 100;
-        printf("  %5d %7d %9s %10.1f %10.1f %10.1f %10.1f\n", f.scale, int(f.crowd), limit.c_str(),
+        printf("  %5d %7d %13s %10.1f %10.1f %10.1f %10.1f\n", f.scale, int(f.crowd), limit.c_str(),
                fps, game, srv, game + srv);
         jc += std::string(jc.empty() ? "" : ",") + "{\"scale\":" + std::to_string(f.scale) +
               ",\"crowd\":" + std::to_string(f.crowd) +
-              ",\"max_fps\":" + std::to_string(f.max_fps) + ",\"fps\":" + json_number(fps) +
+              ",\"max_fps\":" + std::to_string(f.max_fps) +
+              ",\"display\":" + (f.display ? "true" : "false") +
+              ",\"display_hz\":" + json_number(f.display_hz) + ",\"fps\":" + json_number(fps) +
               ",\"game_cpu_pct\":" + json_number(game) + ",\"server_cpu_pct\":" + json_number(srv) +
               "}";
     }

@@ -10,8 +10,8 @@ trap 'rm -f "$out"' EXIT
 
 # Two rounds, so that a second match in the same process is played too; the rate phase
 # must be long enough for three time ticks (2 s apart; the first one is left out). The CPU
-# phase plays at scales 1 and 2, 1000 and 100000 enemies, flat out and at 60 frames a
-# second.
+# phase plays at scales 1 and 2, 1000 and 100000 enemies, flat out, at 60 frames a second
+# and at the game's default limit.
 status=0
 "$bin" --seconds 0.5 --rounds 2 --rate-seconds 7 --startup-runs 2 >"$out" 2>/dev/null || status=$?
 if [[ $status -ne 0 ]]; then
@@ -55,11 +55,16 @@ for f in sc:
     for k in ("blit_fps", "play_fps", "blit_ms", "ns_per_pixel", "over_k2_unscaled"):
         positive("scales[%s].%s" % (f.get("scale"), k), f.get(k))
 cpu = d.get("cpu", [])
-if sorted((f.get("scale"), f.get("crowd"), f.get("max_fps")) for f in cpu) != sorted(
-        (k, n, m) for k in (1, 2) for n in (1000, 100000) for m in (0, 60)):
-    bad.append("cpu rows %r" % [(f.get("scale"), f.get("crowd"), f.get("max_fps")) for f in cpu])
+# Flat out, at 60 and at the default: the display rate, 60 on Xvfb, whose modes tell none.
+rows = sorted((f.get("scale"), f.get("crowd"), f.get("max_fps"), f.get("display")) for f in cpu)
+if rows != sorted((k, n, m, d) for k in (1, 2) for n in (1000, 100000)
+                  for m, d in ((0, False), (60, False), (60, True))):
+    bad.append("cpu rows %r" % rows)
 for f in cpu:
-    where = "cpu[%s,%s,%s]" % (f.get("scale"), f.get("crowd"), f.get("max_fps"))
+    where = "cpu[%s,%s,%s%s]" % (f.get("scale"), f.get("crowd"), f.get("max_fps"),
+                                 " display" if f.get("display") else "")
+    if f.get("display") and f.get("display_hz") != 60:
+        bad.append("%s.display_hz = %r, not 60 as on Xvfb" % (where, f.get("display_hz")))
     for k in ("fps", "game_cpu_pct"):
         positive(where + "." + k, f.get(k))
     # The X server time is read in 10 ms ticks: a short quiet phase may show none.

@@ -58,7 +58,7 @@ list(REMOVE_ITEM win_sources ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.cpp
 add_library(hoplark_platform STATIC src/machine/startup.cpp src/machine/platform_allegro.cpp
   src/machine/sound.cpp src/machine/display.cpp src/machine/gamepad.cpp
   src/machine/padscript.cpp src/machine/frame_limit.cpp src/machine/keyboard.cpp
-  src/machine/clock.cpp ${win_sources})
+  src/machine/clock.cpp src/machine/refresh.cpp ${win_sources})
 target_include_directories(hoplark_platform PUBLIC src/machine)
 target_compile_options(hoplark_platform PRIVATE ${HOPLARK_WARNINGS})
 target_link_libraries(hoplark_platform PUBLIC hoplark_game win_sdl2)

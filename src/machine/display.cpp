@@ -15,6 +15,7 @@
 #include "display.h"
 
 #include "desktop.h"
+#include "refresh.h"
 #include "rules.h"
 
 #include <allegro.h>
@@ -94,6 +95,7 @@ bool settle(int k, int w, int h)
 void window_made()
 {
     desktop_window_made();
+    refresh_follow();
 }
 
 // The X screen's monitors, or the whole desktop as one where the server names none; empty
@@ -311,6 +313,7 @@ void display_follow_desktop()
     const auto now = steady_clock::now();
     if (now < next_look) return;
     next_look = now + milliseconds(250);
+    refresh_follow();
     const DesktopWmState st = desktop_wm_state();
     if (!st.known) return;
     // Until the window manager has done what the game asked (or 2 s have passed), its

@@ -22,8 +22,9 @@ static const char usage_text[] =
     "usage: hoplark [--scale N] [--max-fps N] [--help] [--version]\n"
     "  --scale N     draw each game pixel as an N x N block, N = 1 ... 8 (default: the\n"
     "                largest that fits the desktop; 1 is a 640 x 480 window)\n"
-    "  --max-fps N   draw at most N frames a second, N = 10 ... 1000, resting in between\n"
-    "                to spare the processor (default: as many as the machine can)\n"
+    "  --max-fps N   draw at most N frames a second, N = 10 ... 1000, resting in between;\n"
+    "                0 draws as many as the machine can (default: the refresh rate of\n"
+    "                the monitor the window is on, 60 where it tells none)\n"
     "  --help        print this and exit\n"
     "  --version     print the version and exit\n";
 
@@ -72,6 +73,14 @@ static int option_number(const char *what, const char *value, int lo, int hi)
     return int(n);
 }
 
+// The value of --max-fps: 0 (no limit, in any number of zeros), or a number as for any
+// option from FRAME_LIMIT_MIN to FRAME_LIMIT_MAX.
+static int frame_limit_option(const char *value)
+{
+    if (*value != '\0' && strspn(value, "0") == strlen(value)) return 0;
+    return option_number("frame limit (0 for none)", value, FRAME_LIMIT_MIN, FRAME_LIMIT_MAX);
+}
+
 int game_options(int argc, char **argv)
 {
     int scale = 0;
@@ -99,7 +108,7 @@ int game_options(int argc, char **argv)
         if (strcmp(name, "--scale") == 0)
             scale = option_number("scale", value, 1, DISPLAY_MAX_SCALE);
         else
-            frame_limit_set(option_number("frame limit", value, FRAME_LIMIT_MIN, FRAME_LIMIT_MAX));
+            frame_limit_set(frame_limit_option(value));
     }
     return scale;
 }

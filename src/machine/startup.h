@@ -12,9 +12,9 @@
 
 // The command line: returns the window's scale asked for with --scale N (1 ... 8), or 0
 // for the largest that fits the desktop, and sets the frame limit asked for with
-// --max-fps N (frame_limit.h). --help and --version print and end the program with
-// status 0 (1 if stdout cannot take them); anything else unknown prints the usage on
-// stderr and ends it with status 2.
+// --max-fps N (frame_limit.h; 0 for none; without it the display's rate). --help and
+// --version print and end the program with status 0 (1 if stdout cannot take them);
+// anything else unknown prints the usage on stderr and ends it with status 2.
 int game_options(int argc, char **argv);
 
 // Start-up, once, before the first match: the gamepads, Allegro, the window (at the given

@@ -30,13 +30,13 @@ done
 # Arguments as one string, split at "|" (so that a value may hold a space). Options are
 # read in order, so a valid value followed by --help ends in the help with status 0.
 for ok in "--scale|8|--help" "--scale=1|--help" "--max-fps|10|--help" "--max-fps=1000|--help" \
-    "--max-fps|060|--help"; do
+    "--max-fps|060|--help" "--max-fps|0|--help" "--max-fps=000|--help"; do
     IFS='|' read -ra args <<<"$ok"
     "$BIN" "${args[@]}" >"$WORK/out" 2>"$WORK/err" || fail "hoplark ${args[*]}: status $?"
     grep -q '^usage: hoplark' "$WORK/out" || fail "hoplark ${args[*]}: no help on stdout"
 done
 for bad in "--bogus" "--scale|0" "--scale|9" "--scale|two" "--scale" "extra" "--scale| 3" \
-    "--scale|+3" "--scale|3 " "--scale=" "--max-fps|9" "--max-fps|1001" "--max-fps=+60" \
+    "--scale|+3" "--scale|3 " "--scale=" "--max-fps|9" "--max-fps|1" "--max-fps|1001" "--max-fps=+60" \
     "--max-fps|-60" "--max-fps" "--max-fps|60.5" "--max-fps|99999999999999999999"; do
     IFS='|' read -ra args <<<"$bad"
     status=0

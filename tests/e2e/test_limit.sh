@@ -1,13 +1,14 @@
 #!/bin/bash
-# The frame limit: with --max-fps 60 the main menu rests between its passes, and a second
-# of it costs the game well under a quarter of a core, while the menu still answers the
-# keys; without the option the menu loop runs flat out. At --max-fps 10 a pass of the
-# menus, of the game-over screen or of play takes a tenth of a second, and a 40 ms tap
-# still counts, once: 12 taps of Down move the highlight 12 times, one row each; Escape
-# tapped as a match begins ends it; Enter tapped on the game-over screen leaves it. Processor time is the game's
-# utime + stime from /proc over a measured stretch of wall time. The flat-out side is
-# robust on a busy machine: it is waited for, stretch after stretch, until one shows the
-# game using far more than it did with the limit.
+# The frame limit: by default the main menu draws at the display's refresh rate (60 here:
+# Xvfb's modes tell none), and with --max-fps 60 likewise; either way it rests between its
+# passes, and a second of it costs the game well under a quarter of a core, while the menu
+# still answers the keys. With --max-fps 0 the menu loop runs flat out. At --max-fps 10 a
+# pass of the menus, of the game-over screen or of play takes a tenth of a second, and a
+# 40 ms tap still counts, once: 12 taps of Down move the highlight 12 times, one row each;
+# Escape tapped as a match begins ends it; Enter tapped on the game-over screen leaves it.
+# Processor time is the game's utime + stime from /proc over a measured stretch of wall
+# time. The flat-out side is robust on a busy machine: it is waited for, stretch after
+# stretch, until one shows the game using far more than it did with a limit.
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 trap 'echo "FAIL: line $LINENO: $BASH_COMMAND failed" >&2' ERR
 
@@ -40,15 +41,19 @@ stop_game() {
     GAME_PID=""
 }
 
-# --- limited ----------------------------------------------------------------------------
-start_game "$BIN" --max-fps 60
-cpu_share 2
-limited="$SHARE"
-echo "main menu at --max-fps 60: $limited % of a core"
-((limited < 25)) || fail "a second of the main menu at --max-fps 60 cost $limited % of a core"
-# Resting, the menu still runs: Down moves the highlight.
-menu_to 2 || fail "Down did not move the highlight at --max-fps 60"
-stop_game
+# --- limited: by default, and at --max-fps 60 ---------------------------------------------
+limited=0
+for args in "" "--max-fps 60"; do
+    # shellcheck disable=SC2086 # no arguments, or an option and its value
+    start_game "$BIN" $args
+    cpu_share 2
+    echo "main menu at ${args:-the default limit}: $SHARE % of a core"
+    ((SHARE < 25)) || fail "a second of the main menu at ${args:-the default limit} cost $SHARE % of a core"
+    ((SHARE > limited)) && limited="$SHARE"
+    # Resting, the menu still runs: Down moves the highlight.
+    menu_to 2 || fail "Down did not move the highlight at ${args:-the default limit}"
+    stop_game
+done
 
 # --- taps at --max-fps 10 ---------------------------------------------------------------
 start_game "$BIN" --max-fps 10
@@ -92,12 +97,12 @@ done
 stop_game
 
 # --- flat out ---------------------------------------------------------------------------
-start_game
+start_game "$BIN" --max-fps 0
 want=$((limited * 4 > 20 ? limited * 4 : 20))
 flat_out() {
     cpu_share 1
     echo "main menu flat out: $SHARE % of a core"
     ((SHARE >= want))
 }
-wait_until 30 flat_out || fail "without --max-fps the main menu never took $want % of a core"
+wait_until 30 flat_out || fail "at --max-fps 0 the main menu never took $want % of a core"
 stop_game
