@@ -84,7 +84,9 @@ no_ink() {
 #   help     the legend's icons at x = 50 beside rows 1 and 2;
 #   credits  the built-in font's lines at x = 10 on y = 130 and 180, no icons;
 #   match    the scores' first icon, a red enemy, at the top left (the game-over screen
-#            shows it too, over the match's last picture).
+#            shows it too, over the match's last picture);
+#   paused   a paused match: "PAUSED" and the line below it, pixel for pixel at a dozen
+#            places in their letters.
 # The picture is kept as WORK/screen.png.
 screen_is() {
     local f="$WORK/screen.png"
@@ -99,6 +101,7 @@ screen_is() {
     match)
         /usr/bin/convert "$f" -crop 1x1+22+28 -depth 8 rgb:- 2>/dev/null | od -An -tu1 |
             awk '{exit !(int($1 / 8) == 28 && int($2 / 4) == 17 && int($3 / 8) == 7)}' ;;
+    paused) paused_words "$f" ;;
     *) echo "screen_is: no screen $1" >&2; return 2 ;;
     esac
 }
@@ -110,4 +113,24 @@ sound_item_is() {
     Off) ink "$WORK/screen.png" 363 284 20 30 ;;
     On) no_ink "$WORK/screen.png" 363 284 20 30 ;;
     esac
+}
+# paused_words FILE: the pause's words at a dozen places in their letters (x y r g b in the
+# game's 5-6-5 bits): the highlight font's gold and outline in "PAUSED", the other font's
+# white and outline in the line below.
+paused_words() {
+    /usr/bin/python3 - "$1" <<'PY'
+import subprocess, sys
+probes = [(259, 209, 255, 247, 148), (366, 210, 255, 243, 140), (325, 215, 255, 219, 74),
+          (265, 220, 255, 174, 49), (257, 207, 57, 20, 41), (303, 210, 57, 20, 41),
+          (359, 227, 57, 20, 41), (140, 259, 247, 247, 255), (229, 261, 247, 243, 247),
+          (331, 264, 231, 235, 239), (138, 257, 24, 28, 41), (152, 268, 24, 28, 41)]
+raw = subprocess.run(["/usr/bin/convert", sys.argv[1], "-crop", "640x480+0+0", "+repage",
+                      "-depth", "8", "rgb:-"], capture_output=True).stdout
+if len(raw) != 640 * 480 * 3:
+    sys.exit(1)
+for x, y, r, g, b in probes:
+    k = (y * 640 + x) * 3
+    if (raw[k] >> 3, raw[k + 1] >> 2, raw[k + 2] >> 3) != (r >> 3, g >> 2, b >> 3):
+        sys.exit(1)
+PY
 }

@@ -1,6 +1,6 @@
 // pause.cpp: the play loop's pass, and the pause.
 //
-// P or Pause pauses a running match and lets it go on; the
+// P or Pause (a pad's Start holds Pause) pauses a running match and lets it go on; the
 // window losing the keyboard focus pauses it too, and only those keys let it go on, never
 // the focus coming back (the player's hands may not be on the keys yet). While the match is
 // paused the machine's clock for it stands still (sys_pause): no callback runs, so nothing
@@ -28,7 +28,7 @@ bool pause_key()
 void draw_paused()
 {
     FONT *big = fnt(OBJ_FONT1), *small = fnt(OBJ_FONT2);
-    const char *title = "PAUSED", *hint = "Press P to play on";
+    const char *title = "PAUSED", *hint = "P or Start to play on";
     textprintf_ex(buffer, big, (GAME_W - text_length(big, title)) / 2, 200, -1, -1, "%s", title);
     textprintf_ex(buffer, small, (GAME_W - text_length(small, hint)) / 2, 250, -1, -1, "%s", hint);
 }

@@ -33,9 +33,9 @@ void sys_present();
 // virtual machine hands it to the checks that watch every pass (vclock::set_pass_hook).
 void sys_collision_pass_done(int player);
 // The play loop's pause, main thread: with true every installed timer stands still where
-// it is (no callback is called until the pause ends), the tune pauses and the desktop's
-// screen blanking may come again; with false the timers go on as if the pause had not been,
-// the tune goes on and the blanking is held off again. The game's rules never read it.
+// it is (no callback is called until the pause ends) and the tune pauses; with false the
+// timers go on as if the pause had not been, and the tune goes on. The game's rules never
+// read it.
 void sys_pause(bool on);
 // Whether the game's window has the keyboard focus (the keys reach it). Any thread.
 bool sys_focused();

@@ -25,8 +25,9 @@ enum role : unsigned {
     WALK_RIGHT = 1 << 1,
     MENU_UP = 1 << 2,
     MENU_DOWN = 1 << 3,
-    FACE = 1 << 4, // jumps in play, Enter in the menus
-    END = 1 << 5,  // Escape: ends a match
+    FACE = 1 << 4,  // jumps in play, Enter in the menus
+    END = 1 << 5,   // Escape: ends a match, backs out of a menu screen
+    PAUSE = 1 << 6, // Pause: pauses a match and lets it go on
 };
 
 // The mapping, all of it. Controls not listed (triggers, shoulders, the right stick, the
@@ -41,7 +42,7 @@ constexpr button_role BUTTONS[] = {
     {SDL_CONTROLLER_BUTTON_X, FACE},
     {SDL_CONTROLLER_BUTTON_Y, FACE},
     {SDL_CONTROLLER_BUTTON_BACK, END},
-    {SDL_CONTROLLER_BUTTON_START, END},
+    {SDL_CONTROLLER_BUTTON_START, PAUSE},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, WALK_LEFT},
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, WALK_RIGHT},
     {SDL_CONTROLLER_BUTTON_DPAD_UP, MENU_UP},
@@ -68,11 +69,12 @@ constexpr role_keys KEYS_OF[] = {
     {WALK_LEFT, KEY_LEFT, KEY_A, 0},  {WALK_RIGHT, KEY_RIGHT, KEY_D, 0},
     {MENU_UP, 0, 0, KEY_UP},          {MENU_DOWN, 0, 0, KEY_DOWN},
     {FACE, KEY_UP, KEY_W, KEY_ENTER}, {END, KEY_ESC, KEY_ESC, KEY_ESC},
+    {PAUSE, KEY_PAUSE, KEY_PAUSE, 0},
 };
 
 // The keys a pad can hold; bit i of the published word is PAD_KEYS[i].
 constexpr int PAD_KEYS[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER,
-                            KEY_ESC,  KEY_A,     KEY_D,  KEY_W};
+                            KEY_ESC,  KEY_A,     KEY_D,  KEY_W,    KEY_PAUSE};
 
 // What SDL's button b does (0 for nothing).
 unsigned role_of_button(int b)

@@ -22,7 +22,14 @@ static bool menus()
 static void play()
 {
     idle_inhibit_begin();
-    while (play_continues() && !sys_close_requested()) play_pass();
+    bool held = true;
+    while (play_continues() && !sys_close_requested()) {
+        play_pass();
+        if (play_paused() == held) { // a pause gives the idle back, going on takes it again
+            held = !held;
+            held ? idle_inhibit_begin() : idle_inhibit_end();
+        }
+    }
 }
 
 // The game-over screen until Enter, then the menu's rest; false when the window is closed.

@@ -9,7 +9,6 @@
 #include "frame_limit.h"
 #include "game.h"
 #include "gamepad.h"
-#include "idle_inhibit.h"
 #include "keyboard.h"
 #include "sound.h"
 
@@ -22,18 +21,16 @@ void sys_remove_int(timer_proc proc)
     clock_remove(proc);
 }
 
-// A pause stands the timers still where they are, pauses the tune where it is, and gives
-// the desktop's idle back until the match goes on.
+// A pause stands the timers still where they are and pauses the tune where it is (the
+// play loop, main.cpp, gives the desktop's idle back meanwhile).
 void sys_pause(bool on)
 {
     if (on) {
         clock_pause();
         midi_pause();
-        idle_inhibit_end();
     } else {
         clock_resume();
         midi_resume();
-        idle_inhibit_begin();
     }
 }
 bool sys_focused()

@@ -93,11 +93,29 @@ wait_exit 5
 [[ "$EXIT_STATUS" == 143 ]] || fail "SIGTERM in a match: exit status $EXIT_STATUS, expected 143"
 wait_until 5 released "$COOKIE" || fail "SIGTERM: cookie $COOKIE not released (calls: $(calls))"
 
+# A pause gives the hold back and the match going on takes it again; Escape in a pause
+# ends the match with nothing held, and holds nothing again.
+start_game
+play_until_inhibited 4
+press p 0.06
+wait_until 5 released "$COOKIE" || fail "pause: cookie $COOKIE not released (calls: $(calls))"
+press p 0.06
+wait_until 5 inhibited 5 || fail "no Inhibit when the paused match went on (calls: $(calls))"
+COOKIE="$(last_cookie)"
+press p 0.06
+wait_until 5 released "$COOKIE" || fail "pause: cookie $COOKIE not released (calls: $(calls))"
+let_go_keys
+press Escape 0.2
+wait_until 10 eval '! screen_is paused && game_over_shown' || fail "pause: no game-over screen after Escape"
+game_over_to_menu
+exit_game
+inhibited 5 || fail "pause: the match's end held the idle again (calls: $(calls))"
+
 # The window closed during a match (its close button, under a window manager): released,
 # and the game ends as Exit ends it.
 openbox_start
 start_game
-play_until_inhibited 4
+play_until_inhibited 6
 wmctrl -i -c "$WID"
 wait_exit 10
 # The focused window took the held keys through the X server, which keeps them down (and
@@ -112,7 +130,7 @@ test_display="$DISPLAY"
 xvfb_start 640x480 || fail "a second Xvfb did not start"
 export DISPLAY="$XVFB_DISPLAY"
 start_game
-play_until_inhibited 5
+play_until_inhibited 7
 xvfb_stop
 wait_exit 10
 export DISPLAY="$test_display"

@@ -67,7 +67,7 @@ menu_drawn() {
 # The script, with its first event at LEAD seconds: pad 0 alone moves the highlight to
 # "2 Players" and chooses it (presses of 0.15 s: the menus act once on a press shorter than
 # their 0.2 s rest); pad 1 walks right, pad 0 is unplugged as it starts, pad 1 pulls a
-# trigger and presses both shoulders, which end nothing, lets go and presses start, which
+# trigger and presses both shoulders, which end nothing, lets go and presses back, which
 # ends the match; 8 s later, on the game-over screen, pad 1 taps its face button for 60 ms.
 # The match lasts under a second, before the enemies come; the game-over screen stays long
 # enough for a busy machine's screenshots.
@@ -86,8 +86,8 @@ script() {
 1.3 down 1 leftshoulder
 1.3 down 1 rightshoulder
 1.7 up 1 dpright
-1.8 down 1 start
-1.95 up 1 start
+1.8 down 1 back
+1.95 up 1 back
 9.7 down 1 a
 9.76 up 1 a
 EOF
@@ -99,7 +99,7 @@ EOF
 # comes): that starts it again too, five starts in all.
 lead=3
 for attempt in 1 2 3 4 5 6; do
-    ((attempt < 6)) || fail "no game-over screen: start on pad 1 did not end a match"
+    ((attempt < 6)) || fail "no game-over screen: back on pad 1 did not end a match"
     script "$lead" >"$WORK/pads"
     started=$EPOCHREALTIME
     HOPLARK_PAD_SCRIPT="$WORK/pads" start_game

@@ -67,9 +67,9 @@ struct vpad {
 const struct {
     int key;
     const char *name;
-} ALL_KEYS[] = {{KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"}, {KEY_UP, "Up"}, {KEY_DOWN, "Down"},
-                {KEY_ENTER, "Enter"}, {KEY_ESC, "Escape"},  {KEY_A, "A"},   {KEY_D, "D"},
-                {KEY_W, "W"},         {KEY_SPACE, "Space"}};
+} ALL_KEYS[] = {{KEY_LEFT, "Left"},   {KEY_RIGHT, "Right"}, {KEY_UP, "Up"},      {KEY_DOWN, "Down"},
+                {KEY_ENTER, "Enter"}, {KEY_ESC, "Escape"},  {KEY_A, "A"},        {KEY_D, "D"},
+                {KEY_W, "W"},         {KEY_SPACE, "Space"}, {KEY_PAUSE, "Pause"}};
 
 // The keys the pads hold now, as their names.
 std::string held()
@@ -129,7 +129,7 @@ TEST_F(Gamepad, EachControlHoldsItsKeys)
         {"x", SDL_CONTROLLER_BUTTON_X, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
         {"y", SDL_CONTROLLER_BUTTON_Y, -1, 0, {KEY_UP}, {KEY_W}, {KEY_ENTER}},
         {"back", SDL_CONTROLLER_BUTTON_BACK, -1, 0, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}},
-        {"start", SDL_CONTROLLER_BUTTON_START, -1, 0, {KEY_ESC}, {KEY_ESC}, {KEY_ESC}},
+        {"start", SDL_CONTROLLER_BUTTON_START, -1, 0, {KEY_PAUSE}, {KEY_PAUSE}, {}},
         {"dpleft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, -1, 0, {KEY_LEFT}, {KEY_A}, {}},
         {"dpright", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, -1, 0, {KEY_RIGHT}, {KEY_D}, {}},
         {"dpup", SDL_CONTROLLER_BUTTON_DPAD_UP, -1, 0, {}, {}, {KEY_UP}},
@@ -340,9 +340,9 @@ TEST_F(Gamepad, PlayStationMappingPlaysLikeTheDefault)
         if (p.axis >= 0) def.axis(p.axis, 0);
     }
     EXPECT_EQ(ps_keys, usual_keys);
-    // And they do something: the face buttons jump, options ends the match, and so on.
+    // And they do something: the face buttons jump, options pauses the match, and so on.
     EXPECT_EQ(usual_keys[0], "cross: " + keys({KEY_UP}));
-    EXPECT_EQ(usual_keys[3], "options: " + keys({KEY_ESC}));
+    EXPECT_EQ(usual_keys[3], "options: " + keys({KEY_PAUSE}));
     EXPECT_EQ(usual_keys[8], "hat left: " + keys({KEY_LEFT}));
 }
 
@@ -422,7 +422,7 @@ TEST_F(Gamepad, PadsActOnlyForTheWindowInFront)
     p.button(SDL_CONTROLLER_BUTTON_START, false);
     p.button(SDL_CONTROLLER_BUTTON_A);
     EXPECT_EQ(pads_show(false), "");
-    EXPECT_FALSE(pad_take_press(KEY_ESC));
+    EXPECT_FALSE(pad_take_press(KEY_PAUSE));
     pad_focus(true);
     EXPECT_EQ(pads_show(false), ""); // right and a still held
     p.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
@@ -449,7 +449,7 @@ TEST_F(Gamepad, ATapBetweenTwoReadsCountsOnce)
         {"dpdown in the menus", true, SDL_CONTROLLER_BUTTON_DPAD_DOWN, -1, 0, KEY_DOWN},
         {"stick up in the menus", true, -1, SDL_CONTROLLER_AXIS_LEFTY, FULL_NEG, KEY_UP},
         {"a in the menus", true, SDL_CONTROLLER_BUTTON_A, -1, 0, KEY_ENTER},
-        {"start in play", false, SDL_CONTROLLER_BUTTON_START, -1, 0, KEY_ESC},
+        {"start in play", false, SDL_CONTROLLER_BUTTON_START, -1, 0, KEY_PAUSE},
         {"back on the game-over screen", true, SDL_CONTROLLER_BUTTON_BACK, -1, 0, KEY_ESC},
     };
     vpad p;

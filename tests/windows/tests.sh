@@ -219,8 +219,8 @@ test_game() {
         fail "the menu differs from the Linux game's"
     cp "$WORK/menu.png" "$WORK/main-menu.png"
 
-    # A match: Enter on "1 Player" starts it, held keys play it, Escape ends it, Enter
-    # leaves the game-over screen for the menu.
+    # A match: Enter on "1 Player" starts it, held keys play it, P pauses it and lets it go
+    # on, Escape ends it, Enter leaves the game-over screen for the menu.
     # (A player left standing falls to the first enemy in under two seconds; walking
     # right, held from the moment Enter goes up, keeps him alive a while. The menu pays
     # no heed to Right.)
@@ -228,6 +228,12 @@ test_game() {
         keydown --window "$WID" Right
     wait_until 10 match_shown || fail "Enter did not start a match"
     wait_until 5 changed_from "$WORK/play1.png" || fail "the match does not move"
+    # P pauses the match (the pause's words over it) and P lets it go on.
+    press p 0.1
+    wait_until 10 screen_is paused || fail "P did not pause the match"
+    press p 0.1
+    wait_until 10 eval '! screen_is paused && changed_from "$WORK/screen.png"' ||
+        fail "P did not let the match go on"
     xdotool keyup --window "$WID" Right
     press Escape 0.2
     wait_until 15 standing_still || fail "Escape showed no game-over screen"
