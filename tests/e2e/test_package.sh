@@ -9,6 +9,11 @@ source "${HOPLARK_E2E_LIB:?}" || exit 1
 BUILD="${HOPLARK_BUILD:?}"
 GAME=/usr/games/hoplark
 
+# The package is the machine's, not this run's: two test runs on one machine (CI's and a
+# developer's, say) take turns here, or one would remove what the other is playing.
+exec 8>/tmp/hoplark-package-test.lock
+flock -w 900 8 || fail "another run held the package test for 15 minutes"
+
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo -n true 2>/dev/null || fail "installing the package needs root or password-less sudo"

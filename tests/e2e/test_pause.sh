@@ -11,12 +11,20 @@
 #  - a pad's Start pauses a match and lets it go on (a scripted pad, HOPLARK_PAD_SCRIPT).
 source "${HOPLARK_E2E_LIB:?}" || exit 1
 
-xlogo -geometry 100x100+800+600 >/dev/null 2>&1 &
-logo_pid=$!
+# Another window to take the focus. The X server starts afresh whenever its last client
+# leaves (the game of the test before), and refuses connections for that moment: an xlogo
+# that could not connect is started again, as start_game does with the game.
+logo_pid="" logo=""
 trap 'kill "$logo_pid" 2>/dev/null || true; cleanup' EXIT
-logo=""
-find_logo() { logo="$(xdotool search --name '^xlogo$' 2>/dev/null | head -n1)"; [[ -n "$logo" ]]; }
-wait_until 10 find_logo || fail "the other window (xlogo) did not appear"
+find_logo() { logo="$(xdotool search --pid "$logo_pid" --name '^xlogo$' 2>/dev/null | head -n1)"; [[ -n "$logo" ]]; }
+for _ in 1 2 3 4 5; do
+    xlogo -geometry 100x100+800+600 >/dev/null 2>&1 &
+    logo_pid=$!
+    wait_until 10 find_logo && break
+    kill "$logo_pid" 2>/dev/null || true
+    sleep 0.2
+done
+[[ -n "$logo" ]] || fail "the other window (xlogo) did not appear"
 
 paused() { screen_is paused; }
 # still SECONDS: the picture is the same SECONDS apart.
@@ -46,6 +54,38 @@ size() { stat -c %s "$WORK/capture.raw"; }
 # sound_after FROM: the capture has sound (a sample beyond 1000) after byte FROM.
 sound_after() { ! quiet "$1" "$(size)"; }
 
+# --- a pad's Start -------------------------------------------------------------------------
+# The pad chooses 1 Player at LEAD s, presses Start 0.5 s later (paused), and again 6 s
+# after that (the match goes on); a menu later than LEAD starts the game again with more
+# time.
+lead=3
+for attempt in 1 2 3 4; do
+    ((attempt < 4)) || fail "the test could never keep up with the pad script"
+    awk -v l="$lead" '{ if ($1 != 0) $1 = $1 + l; print }' >"$WORK/pads" <<EOF
+0 attach 0
+0.01 down 0 a
+0.16 up 0 a
+0.5 down 0 start
+0.65 up 0 start
+6.5 down 0 start
+6.65 up 0 start
+EOF
+    started=$EPOCHREALTIME
+    HOPLARK_PAD_SCRIPT="$WORK/pads" start_game
+    late=$(awk -v a="$started" -v b="$EPOCHREALTIME" -v l="$lead" 'BEGIN { print (b - a > l - 0.5) }')
+    if [[ "$late" == 0 ]]; then
+        wait_until $((lead + 5)) paused || fail "the pad's Start did not pause the match"
+        still 1 || fail "the match paused by the pad moved"
+        wait_until 15 moving || fail "the pad's Start did not let the match go on"
+        kill -9 "$GAME_PID"
+        wait "$GAME_PID" 2>/dev/null || true
+        break
+    fi
+    echo "the main menu came after $lead s; again with more time before the pad"
+    kill -9 "$GAME_PID"
+    wait "$GAME_PID" 2>/dev/null || true
+    lead=$((lead * 2))
+done
 # --- by key, by focus, the tune, Escape ----------------------------------------------------
 capture_audio "$WORK/capture.raw"
 start_game
@@ -81,36 +121,4 @@ game_over_to_menu
 exit_game
 unset ALSA_CONFIG_PATH
 
-# --- a pad's Start -------------------------------------------------------------------------
-# The pad chooses 1 Player at LEAD s, presses Start 0.5 s later (paused), and again 6 s
-# after that (the match goes on); a menu later than LEAD starts the game again with more
-# time.
-lead=3
-for attempt in 1 2 3 4; do
-    ((attempt < 4)) || fail "the test could never keep up with the pad script"
-    awk -v l="$lead" '{ if ($1 != 0) $1 = $1 + l; print }' >"$WORK/pads" <<EOF
-0 attach 0
-0.01 down 0 a
-0.16 up 0 a
-0.5 down 0 start
-0.65 up 0 start
-6.5 down 0 start
-6.65 up 0 start
-EOF
-    started=$EPOCHREALTIME
-    HOPLARK_PAD_SCRIPT="$WORK/pads" start_game
-    # (The focus went to a window of the first game, now gone: it is given to this one.)
-    xdotool windowfocus --sync "$WID" 2>/dev/null
-    late=$(awk -v a="$started" -v b="$EPOCHREALTIME" -v l="$lead" 'BEGIN { print (b - a > l - 0.5) }')
-    if [[ "$late" == 0 ]]; then
-        wait_until $((lead + 5)) paused || fail "the pad's Start did not pause the match"
-        still 1 || fail "the match paused by the pad moved"
-        wait_until 15 moving || fail "the pad's Start did not let the match go on"
-        break
-    fi
-    echo "the main menu came after $lead s; again with more time before the pad"
-    kill -9 "$GAME_PID"
-    wait "$GAME_PID" 2>/dev/null || true
-    lead=$((lead * 2))
-done
 echo "ok"
