@@ -181,6 +181,12 @@ void sys_present()
     if (m.present_hook) m.present_hook();
 }
 
+// A picture shown before a rest counts as a present.
+void sys_show()
+{
+    sys_present();
+}
+
 // The end of a collision pass, handed to the checks that watch them.
 void sys_collision_pass_done(int player)
 {

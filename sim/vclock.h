@@ -110,8 +110,8 @@ int sound_calls();
 // may be null. Kept by reset(), so that a check set before a match watches all of it.
 void set_pass_hook(void (*hook)(int player));
 
-// Called by sys_present() with the finished frame; may be empty.
+// Called by sys_present() and sys_show() with the picture; may be empty.
 void set_present_hook(void (*hook)());
-uint64_t presents(); // sys_present() calls since reset()
+uint64_t presents(); // sys_present() and sys_show() calls since reset()
 
 } // namespace vclock

@@ -63,9 +63,10 @@ void pause_end();   // end of play: a paused match goes on first
 // leaves the game-over screen, in milliseconds.
 constexpr int MENU_REST_MS = 200;
 enum menu_result { MENU_GOING, MENU_PLAY, MENU_EXIT };
-menu_result menu_pass();   // one pass of the menu loop; Exit or a close request end it
-bool menu_enter(s32 item); // the Enter action of an item; false for Exit
-void game_over_pass();     // one pass of the game-over screen
+menu_result menu_pass();     // one pass of the menu loop; Exit or a close request end it
+bool menu_enter(s32 item);   // the Enter action of an item; false for Exit
+void game_over_pass();       // one pass of the game-over screen
+void game_over_leave_show(); // after Enter there: the main menu a new match opens on, shown
 
 // ---- match.cpp: the steps of a match, shared by the game, the simulator and the benchmark --
 

@@ -5,7 +5,9 @@
 // Every menu item has one number, shared by all screens; Enter acts on the number
 // highlighted when its key is read, whichever screen shows, and each screen then pulls the
 // number back among its own items when it is drawn. Held keys repeat after the rest
-// (MENU_REST_MS) that follows each one.
+// (MENU_REST_MS) that follows each one; the picture a key leads to is shown before that
+// rest, not after it. Escape on the help, credits and options screens does what "Back"
+// does.
 #include "platform.h"
 #include "game.h"
 
@@ -136,24 +138,29 @@ const menu_item *item_numbered(s32 n)
     return nullptr;
 }
 
-// A screen as drawn: the highlight pulled back among its items (past either end it comes
-// in again at the other), the items, the highlighted one in the highlight font, and the
-// rest of the screen.
-void draw_screen(const menu_screen &sc)
+// The screen's selection rule: the number n pulled back among its items (past either end
+// it comes in again at the other).
+s32 pulled_back(const menu_screen &sc, s32 n)
 {
-    if (sc.count > 0) {
-        s32 lo = sc.items[0].number, hi = lo;
-        for (int i = 1; i < sc.count; i++) {
-            lo = std::min(lo, sc.items[i].number);
-            hi = std::max(hi, sc.items[i].number);
-        }
-        if (menu_wybor < lo) menu_wybor = hi;
-        if (menu_wybor > hi) menu_wybor = lo;
+    if (sc.count == 0) return n;
+    s32 lo = sc.items[0].number, hi = lo;
+    for (int i = 1; i < sc.count; i++) {
+        lo = std::min(lo, sc.items[i].number);
+        hi = std::max(hi, sc.items[i].number);
     }
+    if (n < lo) return hi;
+    if (n > hi) return lo;
+    return n;
+}
+
+// A screen as drawn with item n highlighted: the items, the highlighted one in the
+// highlight font, and the rest of the screen.
+void draw_screen(const menu_screen &sc, s32 n)
+{
     for (int i = 0; i < sc.count; i++) {
         const menu_item &it = sc.items[i];
         const char *s = it.setting && *it.setting != 0 ? it.label_on : it.label;
-        text(fnt(it.number == menu_wybor ? OBJ_FONT1 : OBJ_FONT2), it.x, it.y, s);
+        text(fnt(it.number == n ? OBJ_FONT1 : OBJ_FONT2), it.x, it.y, s);
     }
     if (sc.extra) sc.extra();
 }
@@ -166,6 +173,44 @@ static void title_block()
     textprintf_ex(buffer, font, 390, 110, 1, -1, "%s", "v " HOPLARK_VERSION);
     textprintf_ex(buffer, font, 498, 472, makecol(1, 1, 1), makecol(255, 255, 255), "%s",
                   "hoplark.example");
+}
+
+// The menu's picture in buffer: the background, the screen menu_poziom names (none once a
+// game mode is chosen) with its selection rule applied to menu_wybor, and the title block.
+// keep_rule stores the rule's number back in menu_wybor, as the pass's own last draw does;
+// the picture shown before a rest leaves menu_wybor as the keys left it, so that a later
+// key of the same pass still acts on that number. Main thread, by menu_pass.
+static void menu_draw(bool keep_rule)
+{
+    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
+    const s32 shown = menu_poziom;
+    if (shown > SCREEN_PLAY && shown < s32(std::size(screens))) {
+        const s32 n = pulled_back(screens[shown], menu_wybor);
+        if (keep_rule) menu_wybor = n;
+        draw_screen(screens[shown], n);
+    }
+    title_block();
+}
+
+// After a key menu_pass acted on: the picture it led to is shown, then the rest that
+// keeps a held key from repeating at once. Main thread.
+static void show_and_rest()
+{
+    menu_draw(false);
+    sys_show();
+    sys_rest(MENU_REST_MS);
+}
+
+// Whether Escape was pressed afresh: down now, and up at the menus' last read of it, so
+// that an Escape held from a match, or held on, backs out once at most. Read in every
+// pass that shows a screen, the main menu's too, where it does nothing: a press carried
+// over into the menus is used up there. Main thread, by menu_pass.
+static bool escape_pressed()
+{
+    const bool down = sys_key(KEY_ESC) != 0;
+    const bool fresh = down && menu_esc == 0;
+    menu_esc = down ? 1 : 0;
+    return fresh;
 }
 
 bool menu_enter(s32 n)
@@ -207,21 +252,25 @@ menu_result menu_pass()
 
     if (sys_key(KEY_DOWN)) {
         ++menu_wybor;
-        sys_rest(MENU_REST_MS);
+        show_and_rest();
     }
     if (sys_key(KEY_UP)) {
         --menu_wybor;
-        sys_rest(MENU_REST_MS);
+        show_and_rest();
     }
     if (sys_key(KEY_ENTER)) {
         if (!menu_enter(menu_wybor)) return MENU_EXIT;
-        sys_rest(MENU_REST_MS);
+        show_and_rest();
+    }
+    // Escape, on the screens "Back" leaves: "Back" (the main menu, "1 Player" highlighted).
+    // Once a game mode is chosen Escape is left for the play loop's test.
+    if (menu_poziom != SCREEN_PLAY && escape_pressed() && menu_poziom != SCREEN_MAIN) {
+        menu_wybor = BACK.number;
+        menu_enter(BACK.number);
+        show_and_rest();
     }
 
-    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
-    const s32 shown = menu_poziom;
-    if (shown > SCREEN_PLAY && shown < s32(std::size(screens))) draw_screen(screens[shown]);
-    title_block();
+    menu_draw(true);
     sys_present();
 
     return menu_poziom == SCREEN_PLAY ? MENU_PLAY : MENU_GOING;
@@ -233,4 +282,16 @@ void game_over_pass()
     text(fnt(OBJ_FONT2), 200, 130, "GAME OVER!");
     text(fnt(OBJ_FONT1), BACK.x, BACK.y, BACK.label);
     sys_present();
+}
+
+// Once Enter has left the game-over screen, before its rest: the main menu as the next
+// match opens on it (the match reset's screen and item) is shown, so that the menu answers
+// the key at once; the next match's reset, its "go" and its menu passes follow the rest
+// as ever. Nothing of the game state changes. Main thread, by the game's game-over part.
+void game_over_leave_show()
+{
+    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
+    draw_screen(screens[SCREEN_MAIN], main_items[0].number);
+    title_block();
+    sys_show();
 }

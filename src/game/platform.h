@@ -28,6 +28,10 @@ void sys_stop_midi();
 void sys_rest(int ms);
 // Copies the finished frame in buffer to the display.
 void sys_present();
+// Copies the picture in buffer to the display in the middle of a pass, before the pass
+// rests: the presses of keys the pass has still to read stay kept for it, and the frame
+// limit does not wait.
+void sys_show();
 // Called by every collision pass that got past its opening test, at its end, with the
 // pass's player (1 or 2), on the thread of the pass. The game's machine does nothing; the
 // virtual machine hands it to the checks that watch every pass (vclock::set_pass_hook).

@@ -9,6 +9,7 @@
 #include <xalleg.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xinerama.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -369,6 +370,26 @@ bool desktop_frame_origin(int *x, int *y)
     }
     XUNLOCK();
     return ok;
+}
+
+// Allegro writes the same hints before it maps a window; they are written here too so that
+// the window's size is the game's whatever mode was set, and cleared for full screen.
+void desktop_fix_size(int w, int h)
+{
+    XLOCK();
+    if (Display *d = _xwin.display; d && _xwin.wm_window != None) {
+        if (XSizeHints *hints = XAllocSizeHints()) {
+            if (w > 0 && h > 0) {
+                hints->flags = PMinSize | PMaxSize | PBaseSize;
+                hints->min_width = hints->max_width = hints->base_width = w;
+                hints->min_height = hints->max_height = hints->base_height = h;
+            }
+            XSetWMNormalHints(d, _xwin.wm_window, hints);
+            XFree(hints);
+            XFlush(d);
+        }
+    }
+    XUNLOCK();
 }
 
 // Allegro's X11 driver makes a window of the screen's size at every mode set.

@@ -85,3 +85,10 @@ bool desktop_resizes_window();
 // desktop_resizes_window): the window framed, its inside w x h, shown; the first time
 // centred in its monitor's work area.
 void desktop_size_window(int w, int h);
+
+// Main thread, after each mode set: the window's size as the window manager is told it
+// (WM_NORMAL_HINTS on X11): fixed at w x h in a window (the same least and largest size,
+// so that no maximize and no resizing is offered), free with w and h 0 in full screen, so
+// that the window manager can size the window to the monitor. Nothing where the game sizes
+// its window itself (Windows).
+void desktop_fix_size(int w, int h);

@@ -140,6 +140,7 @@ bool set_mode(int card, int k, int w, int h, bool pointer)
     if (resizes && pointer) desktop_size_window(w, h);
     if (!settle(k, w, h)) return false;
     if (!keep) window_made();
+    desktop_fix_size(pointer ? w : 0, pointer ? h : 0);
     desktop_show_pointer(pointer);
     return true;
 }

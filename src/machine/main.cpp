@@ -32,7 +32,8 @@ static void play()
     }
 }
 
-// The game-over screen until Enter, then the menu's rest; false when the window is closed.
+// The game-over screen until Enter, then the main menu the next match opens on shown at
+// once, and the menu's rest; false when the window is closed.
 static bool game_over()
 {
     idle_inhibit_end();
@@ -40,6 +41,7 @@ static bool game_over()
     pad_menus(true);
     while (!sys_key(KEY_ENTER) && !sys_close_requested()) game_over_pass();
     if (sys_close_requested()) return false;
+    game_over_leave_show();
     sys_rest(MENU_REST_MS);
     return true;
 }

@@ -88,6 +88,12 @@ void sys_present()
     frame_limit_wait();
 }
 
+// The menus show a pass's new picture before its rest; the pass goes on after the rest.
+void sys_show()
+{
+    display_present(buffer);
+}
+
 // A failed mode switch leaves Allegro with no screen at all; display.cpp sets the mode that
 // was in force again at once (the memory bitmaps survive), or ends the program.
 bool sys_set_fullscreen(bool on)

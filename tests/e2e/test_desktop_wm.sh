@@ -119,6 +119,9 @@ grep -q '_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_FULLSCREEN' <<<"$state" ||
 grep -qx '_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0' <<<"$state" ||
     fail "full screen: the window is decorated: $state"
 [[ "$(geometry)" == 1024x768+0+0 ]] || fail "full screen: the window is $(geometry)"
+# In full screen the window manager sizes the window: no least or largest size binds it.
+! grep -qE 'program specified (minimum|maximum) size' <<<"$(xprop -id "$WID" WM_NORMAL_HINTS)" ||
+    fail "full screen: the window's size is bound: $(xprop -id "$WID" WM_NORMAL_HINTS)"
 xdotool mousemove 512 384 # where the pointer was, in the middle of the screen
 [[ "$("${HOPLARK_CURSOR:?}")" == hidden ]] || fail "the pointer shows in full screen: $("$HOPLARK_CURSOR")"
 for _ in 1 2 3; do
@@ -148,8 +151,19 @@ wait_until 10 windowed || fail "leaving the window manager's full screen: no win
 wait_until 10 label_is "$windowed_label" ||
     fail "the options screen does not say Windowed after leaving the window manager's full screen"
 # Maximize is not offered, and a window manager asked to maximize anyway leaves the size.
+# The window's least and largest sizes are its own (openbox 3.6's default title layout
+# draws a maximize button that does nothing beside an iconify button all the same).
+fixed_size() {
+    local p
+    p="$(xprop -id "$WID" WM_NORMAL_HINTS)"
+    grep -q "program specified minimum size: $1 by $2" <<<"$p" &&
+        grep -q "program specified maximum size: $1 by $2" <<<"$p"
+}
+fixed_size 640 480 || fail "the window's size is not fixed: $(xprop -id "$WID" WM_NORMAL_HINTS)"
 grep -q '_NET_WM_ACTION_MAXIMIZE' <<<"$(xprop -id "$WID" _NET_WM_ALLOWED_ACTIONS)" &&
     fail "the window manager offers maximize"
+grep -q '_NET_WM_ACTION_RESIZE' <<<"$(xprop -id "$WID" _NET_WM_ALLOWED_ACTIONS)" &&
+    fail "the window manager offers resizing"
 wmctrl -i -r "$WID" -b add,maximized_vert,maximized_horz
 not_maximized() { ! grep -q MAXIMIZED <<<"$(xprop -id "$WID" _NET_WM_STATE)"; }
 wait_until 5 not_maximized || fail "the window stays maximized"

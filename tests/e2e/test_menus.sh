@@ -1,5 +1,6 @@
 #!/bin/bash
-# The menus in the real game: Help and Credits open and Back returns; the options screen
+# The menus in the real game: Help and Credits open and Back returns; Escape backs out of
+# help, credits and options, and does nothing on the main menu; the options screen
 # switches to full screen and back and the picture stays whole; a switch that fails
 # (another client holds the keyboard) leaves the game in its window with "Windowed"
 # still shown; 1 Player, Escape, the game-over screen, Enter, and the menu again.
@@ -50,6 +51,31 @@ same "$WORK/main.png" "$WORK/credits.png" && fail "Credits did not open"
 same "$WORK/help.png" "$WORK/credits.png" && fail "Credits shows the help screen"
 choose 6 main
 wait_until 5 root_is "$WORK/main.png" || fail "Back from Credits did not return to the main screen"
+
+# Escape on the help, credits and options screens does what Back does: the main menu with
+# "1 Player" highlighted. (Escape is made again only while the screen still shows.)
+main_on() { screen_is main && row_is "$1"; }
+escape_back() {
+    local _
+    for _ in 1 2 3; do
+        press Escape 0.06
+        wait_until 5 main_on 1 && return 0
+        screen_is "$1" || break
+    done
+    fail "Escape on the $1 screen did not bring the main menu with 1 Player highlighted"
+}
+for from in "4 help" "5 credits" "3 options"; do
+    read -r row name <<<"$from"
+    choose "$row" "$name"
+    escape_back "$name"
+done
+# On the main menu Escape does nothing: Down after it moves the highlight on from where it
+# was (row 3 to row 4, where an Escape taken as Back would have left row 2).
+menu_to 3 || fail "the highlight did not reach row 3"
+press Escape 0.06
+press Down 0.06
+wait_until 5 main_on 4 || fail "Escape on the main menu did something: row $(highlighted_row)"
+kill -0 "$GAME_PID" 2>/dev/null || fail "Escape on the main menu ended the game"
 
 # Options (item 3): opens with item 9 highlighted; Up to item 8, "Windowed".
 choose 3 options

@@ -1,5 +1,6 @@
 // The menu loop pass by pass on the virtual clock: the shared item numbers, each screen's
-// selection rule, the Enter actions and the 200 ms rests; and what a pass draws.
+// selection rule, the Enter and Escape actions and the 200 ms rests; what a pass draws, and
+// the picture a key leads to shown before its rest.
 #include "fixtures.h"
 #include "simmatch.h"
 #include "vclock.h"
@@ -28,7 +29,7 @@ class Menus : public ::testing::Test
     }
 };
 
-enum : unsigned { DOWN = 1, UP = 2, ENTER = 4 };
+enum : unsigned { DOWN = 1, UP = 2, ENTER = 4, ESC = 8 };
 
 struct menu_case {
     const char *what;
@@ -73,6 +74,18 @@ TEST_F(Menus, KeysMoveTheHighlightAndEnterActs)
          0, 0, -1},
         {"options: display", 4, 8, ENTER, 1, MENU_GOING, 4, 8, 1, 1, 0, -1},
         {"options: sound", 4, 9, ENTER, 1, MENU_GOING, 4, 9, 1, 0, 1, -1},
+        // Escape does what "Back" does, on the screens that have it, and nothing on the main
+        // menu; it is read after Enter.
+        {"main: Escape does nothing", 1, 6, ESC, 1, MENU_GOING, 1, 6, 0, 0, 0, -1},
+        {"help: Escape", 2, 7, ESC, 1, MENU_GOING, 1, 1, 1, 0, 0, -1},
+        {"credits: Escape", 3, 7, ESC, 1, MENU_GOING, 1, 1, 1, 0, 0, -1},
+        {"options: Escape on the display item", 4, 8, ESC, 1, MENU_GOING, 1, 1, 1, 0, 0, -1},
+        {"options: Escape on Sound", 4, 9, ESC, 1, MENU_GOING, 1, 1, 1, 0, 0, -1},
+        {"help: Up and Escape still give 1 Player", 2, 7, UP | ESC, 1, MENU_GOING, 1, 1, 2, 0, 0,
+         -1},
+        {"main: Enter on Help, then Escape", 1, 4, ENTER | ESC, 1, MENU_GOING, 1, 1, 2, 0, 0, -1},
+        {"main: 1 Player with Escape leaves it to play", 1, 1, ENTER | ESC, 1, MENU_PLAY, 0, 1, 1,
+         0, 0, 1},
     };
     const int64_t rest = vclock::ms(200);
     for (const menu_case &c : cases) {
@@ -83,6 +96,7 @@ TEST_F(Menus, KeysMoveTheHighlightAndEnterActs)
         vclock::set_key(KEY_DOWN, c.keys & DOWN);
         vclock::set_key(KEY_UP, c.keys & UP);
         vclock::set_key(KEY_ENTER, c.keys & ENTER);
+        vclock::set_key(KEY_ESC, c.keys & ESC);
 
         menu_result r = MENU_GOING;
         for (int p = 0; p < c.passes; p++) r = menu_pass();
@@ -91,7 +105,10 @@ TEST_F(Menus, KeysMoveTheHighlightAndEnterActs)
         EXPECT_EQ(menu_poziom, c.to_screen);
         EXPECT_EQ(menu_wybor, c.to_item);
         EXPECT_EQ(vclock::now(), c.rests * rest);
-        EXPECT_EQ(vclock::presents(), uint64_t(c.result == MENU_EXIT ? c.passes - 1 : c.passes));
+        // Each rest is preceded by the picture its key led to; each pass but Exit's ends
+        // with its own.
+        EXPECT_EQ(vclock::presents(),
+                  uint64_t(c.rests + (c.result == MENU_EXIT ? c.passes - 1 : c.passes)));
         EXPECT_EQ(vclock::fullscreen_calls(), c.display_switches);
         EXPECT_EQ(int(full_sc), c.display_switches % 2);
         EXPECT_EQ(vclock::fullscreen(), c.display_switches % 2 == 1);
@@ -124,6 +141,133 @@ TEST_F(Menus, SettingsSwitchBackAndForth)
     menu_pass();
     EXPECT_EQ(int(dzwiek), 1);
     EXPECT_TRUE(vclock::sound_on());
+}
+
+TEST_F(Menus, HeldEscapeBacksOutOnceAndNotOnTheScreensAfter)
+{
+    // Escape held from the match that it ended: the main menu takes it and does nothing, and
+    // the options screen opened meanwhile stays until Escape is let go and pressed again.
+    vclock::set_key(KEY_ESC, true);
+    EXPECT_EQ(menu_pass(), MENU_GOING);
+    menu_wybor = 3;
+    vclock::set_key(KEY_ENTER, true);
+    menu_pass();
+    vclock::set_key(KEY_ENTER, false);
+    menu_pass();
+    EXPECT_EQ(menu_poziom, 4);
+    vclock::set_key(KEY_ESC, false);
+    menu_pass();
+    EXPECT_EQ(menu_poziom, 4);
+    vclock::set_key(KEY_ESC, true);
+    menu_pass();
+    EXPECT_EQ(menu_poziom, 1);
+    EXPECT_EQ(menu_wybor, 1);
+}
+
+// ---- the picture shown before a rest ----------------------------------------------------
+
+// Every picture presented, with the time it was presented at.
+struct presented {
+    int64_t t;
+    BITMAP *picture;
+};
+std::vector<presented> shown_log;
+void log_present()
+{
+    BITMAP *b = create_bitmap(640, 480);
+    blit(buffer, b, 0, 0, 0, 0, 640, 480);
+    shown_log.push_back({vclock::now(), b});
+}
+void clear_log()
+{
+    for (presented &p : shown_log) destroy_bitmap(p.picture);
+    shown_log.clear();
+}
+int differing(BITMAP *a, BITMAP *b)
+{
+    int n = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (!same(px(a, x, y), px(b, x, y))) n++;
+    return n;
+}
+
+TEST_F(Menus, PictureAKeyLeadsToIsShownBeforeItsRest)
+{
+    struct look {
+        int at_ms;
+        s32 screen, item; // the picture: what a pass with no key draws for these
+    };
+    struct {
+        const char *what;
+        s32 screen, item;
+        unsigned keys;
+        std::vector<look> looks; // every picture presented in one pass
+    } cases[] = {
+        {"main: Down", 1, 3, DOWN, {{0, 1, 4}, {200, 1, 4}}},
+        {"main: Down on Exit, shown wrapped", 1, 6, DOWN, {{0, 1, 1}, {200, 1, 1}}},
+        {"main: Down and Up", 1, 3, DOWN | UP, {{0, 1, 4}, {200, 1, 3}, {400, 1, 3}}},
+        {"Options opens on Sound", 1, 3, ENTER, {{0, 4, 9}, {200, 4, 9}}},
+        // The picture follows the selection rule while Enter acts on the number Up left.
+        {"options: Up and Enter on Back act as Exit", 4, 7, UP | ENTER, {{0, 4, 9}}},
+        {"help: Down and Enter on Back", 2, 7, DOWN | ENTER, {{0, 2, 7}, {200, 2, 7}, {400, 2, 7}}},
+        {"options: Escape", 4, 8, ESC, {{0, 1, 1}, {200, 1, 1}}},
+        {"main: no key, no rest", 1, 2, 0, {{0, 1, 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BITMAP *> want;
+        for (const look &l : c.looks) {
+            SetUp();
+            menu_poziom = l.screen;
+            menu_wybor = l.item;
+            menu_pass();
+            BITMAP *b = create_bitmap(640, 480);
+            blit(buffer, b, 0, 0, 0, 0, 640, 480);
+            want.push_back(b);
+        }
+
+        SetUp();
+        menu_poziom = c.screen;
+        menu_wybor = c.item;
+        vclock::set_key(KEY_DOWN, c.keys & DOWN);
+        vclock::set_key(KEY_UP, c.keys & UP);
+        vclock::set_key(KEY_ENTER, c.keys & ENTER);
+        vclock::set_key(KEY_ESC, c.keys & ESC);
+        vclock::set_present_hook(log_present);
+        menu_pass();
+        vclock::set_present_hook(nullptr);
+
+        ASSERT_EQ(shown_log.size(), c.looks.size());
+        for (size_t i = 0; i < c.looks.size(); i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(shown_log[i].t, vclock::ms(c.looks[i].at_ms));
+            EXPECT_EQ(differing(shown_log[i].picture, want[i]), 0);
+        }
+        clear_log();
+        for (BITMAP *b : want) destroy_bitmap(b);
+    }
+}
+
+TEST_F(Menus, LeavingGameOverShowsTheMenuTheNextMatchOpensOn)
+{
+    // The picture the first pass of a new match draws, with no key.
+    menu_pass();
+    BITMAP *want = create_bitmap(640, 480);
+    blit(buffer, want, 0, 0, 0, 0, 640, 480);
+
+    // As a match leaves the menu state: a game mode chosen, the highlight where it was.
+    SetUp();
+    menu_poziom = 0;
+    menu_wybor = 2;
+    clear_to_color(buffer, makecol(40, 80, 160));
+    game_over_leave_show();
+    EXPECT_EQ(vclock::presents(), 1u);
+    EXPECT_EQ(vclock::now(), 0);
+    EXPECT_EQ(differing(buffer, want), 0);
+    EXPECT_EQ(menu_poziom, 0);
+    EXPECT_EQ(menu_wybor, 2);
+    destroy_bitmap(want);
 }
 
 // ---- what a pass draws ------------------------------------------------------------------

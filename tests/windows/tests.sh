@@ -246,8 +246,14 @@ test_game() {
     wmctrl -c Hoplark
     ends_with 30 0
 
-    # Exit from the menu: status 0.
+    # Escape on the options screen: the main menu, "1 Player" highlighted (Escape does
+    # nothing there, so a second press a lost first one needs is harmless). Then Exit from
+    # the menu: status 0.
     start_wine_game "$BUILD/hoplark.exe" --scale 1 --max-fps 60
+    down_to_row 3
+    press_until Return 5 screen_is options || fail "Enter on Options showed no options screen"
+    press_until Escape 5 eval 'screen_is main && row_shown && [[ "$SHOWN_ROW" == 1 ]]' ||
+        fail "Escape on the options screen did not bring the main menu with 1 Player highlighted"
     down_to_row 6
     press Return 0.1
     ends_with 30 0

@@ -149,6 +149,10 @@ bool desktop_resizes_window()
     return true;
 }
 
+// The window's size is set by the game itself (desktop_size_window); its style offers no
+// maximize.
+void desktop_fix_size(int, int) {}
+
 void desktop_size_window(int w, int h)
 {
     HWND win = win_get_window();
