@@ -131,12 +131,14 @@ showing() { shot "$WORK/now.png" 2>/dev/null && same_picture "$1" "$WORK/now.png
 # press KEY [hold seconds]: holds a key down long enough for the game's key state to see it
 # (0.1 s by default: a menu moves once per key and then rests 0.2 s). Down, the hold and up
 # are one xdotool run, so a busy machine's slow process starts cannot stretch the hold.
-# Where the window has gone before the key goes up (Exit ends the game on the press), the
-# key is let go all the same: left down, the X server would still hold it when the next
-# game reads the keyboard.
+# The key is let go at the X server too: where the window is gone, or no longer in front,
+# before the key goes up (Exit ends the game on the press), xdotool sends the release to
+# the window alone, and the server would still hold the key down when the next game reads
+# the keyboard.
 press() {
     xdotool keydown --window "$WID" "$1" sleep "${2:-0.1}" keyup --window "$WID" "$1" \
-        2>/dev/null || xdotool keyup "$1" 2>/dev/null || true
+        2>/dev/null || true
+    xdotool keyup "$1" 2>/dev/null || true
 }
 
 # same_picture A B: two pictures are identical.

@@ -155,12 +155,14 @@ menu_part() {
         /usr/bin/convert "$1" -crop 640x64+0+416 +repage -depth 8 rgb:-; } | md5sum | cut -c1-32
 }
 
-# press KEY [SECONDS]: KEY held for SECONDS in the game's window. Where the window has gone
-# before the key goes up (Exit ends the game on the press), the key is let go all the same:
-# left down, the X server would still hold it when the next test's game reads the keyboard.
+# press KEY [SECONDS]: KEY held for SECONDS in the game's window. The key is let go at the
+# X server too: where the window is gone, or no longer in front, before the key goes up
+# (Exit ends the game on the press), xdotool sends the release to the window alone, and
+# the server would still hold the key down when the next test's game reads the keyboard.
 press() {
-    xdotool keydown --window "$WID" "$1" sleep "${2:-0.15}" keyup --window "$WID" "$1" 2>/dev/null ||
-        xdotool keyup "$1" 2>/dev/null || true
+    xdotool keydown --window "$WID" "$1" sleep "${2:-0.15}" keyup --window "$WID" "$1" \
+        2>/dev/null || true
+    xdotool keyup "$1" 2>/dev/null || true
 }
 changed_from() { shot "$WORK/now.png" && [[ "$(pixels "$WORK/now.png")" != "$(pixels "$1")" ]]; }
 showing() { shot "$WORK/now.png" && [[ "$(menu_part "$WORK/now.png")" == "$(menu_part "$1")" ]]; }
