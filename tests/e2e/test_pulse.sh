@@ -27,11 +27,15 @@ parec -d cap.monitor --file-format=wav "$WORK/match.wav" 2>"$WORK/parec.err" &
 PAREC_PID=$!
 wait_until 10 test -s "$WORK/match.wav" || fail "parec recorded nothing: $(cat "$WORK/parec.err")"
 
-# A match: the tune, a jump or two, Escape, the closing tune on the game-over screen.
+# A match: the tune, a jump or two, Escape, the closing tune on the game-over screen, and
+# the recording at least 3 s long (at the server's 16-bit stereo, 44100 Hz; 6 s at less)
+# before the game is left.
+recorded_3s() { (($(stat -c %s "$WORK/match.wav") >= 44 + 3 * 176400)); }
 choose 1 match
 press Up 0.3
 press Up 0.3
 leave_match
+wait_until 20 recorded_3s || fail "parec stopped recording: $(cat "$WORK/parec.err")"
 exit_game
 stop "$PAREC_PID"
 PAREC_PID=""
