@@ -151,12 +151,13 @@ same_picture() {
 # the game started.
 on_main_menu() { showing "$WORK/main-menu.png"; }
 
-# game_over_shown: the picture stands still (a match never does for 0.3 s: enemies keep
-# moving) and is not the main menu: the game-over screen waits for Enter.
+# game_over_shown: the picture stands still (a running match never does for 0.3 s: enemies
+# keep moving), is not the main menu and has not the pause's words: the game-over screen
+# waits for Enter.
 game_over_shown() {
     shot "$WORK/still1.png" 2>/dev/null && sleep 0.3 && shot "$WORK/still2.png" 2>/dev/null &&
         same_picture "$WORK/still1.png" "$WORK/still2.png" &&
-        ! same_picture "$WORK/main-menu.png" "$WORK/still2.png"
+        ! same_picture "$WORK/main-menu.png" "$WORK/still2.png" && ! paused_words "$WORK/still2.png"
 }
 
 # leave_match: Escape ends the running match; once the game-over screen shows, Enter

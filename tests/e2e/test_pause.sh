@@ -38,7 +38,7 @@ moving() {
         ! same_picture "$WORK/move-a.png" "$WORK/move-b.png" && ! screen_is paused
 }
 # over: the game-over screen, the match's last frame without the pause's words.
-over() { ! screen_is paused && game_over_shown; }
+over() { game_over_shown; }
 # quiet FROM TO: the capture is silent (all samples within 64 of 0) from byte FROM to TO.
 quiet() {
     /usr/bin/python3 - "$WORK/capture.raw" "$1" "$2" <<'PY'

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Plays a sanitizer build of the real game in the private X server: two-player matches
-# one after another with random keys held and released for both players, the options
+# one after another with random keys held and released for both players (and P, which
+# pauses a match and lets it go on, its timers taken out and put back), the options
 # screen's sound switched off and on, Help and Credits visited, then Exit. The game must
 # leave with status 0 through Exit and without a single sanitizer report.
 #
@@ -64,7 +65,7 @@ start_game
 seconds="${HOPLARK_PLAY_SECONDS:-75}"
 start=$SECONDS
 matches=0
-keys=(Left Right Up a d w)
+keys=(Left Right Up a d w p) # p pauses the match and lets it go on
 
 while ((SECONDS - start < seconds)); do
     # The main menu, "1 Player" highlighted. Every other match: the options screen
