@@ -175,6 +175,15 @@ static void title_block()
                   "hoplark.example");
 }
 
+// The background, screen sc (none: a game mode was just chosen) with item n highlighted,
+// and the title block, into buffer.
+static void menu_picture(const menu_screen *sc, s32 n)
+{
+    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
+    if (sc) draw_screen(*sc, n);
+    title_block();
+}
+
 // The menu's picture in buffer: the background, the screen menu_poziom names (none once a
 // game mode is chosen) with its selection rule applied to menu_wybor, and the title block.
 // keep_rule stores the rule's number back in menu_wybor, as the pass's own last draw does;
@@ -182,14 +191,11 @@ static void title_block()
 // key of the same pass still acts on that number. Main thread, by menu_pass.
 static void menu_draw(bool keep_rule)
 {
-    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
     const s32 shown = menu_poziom;
-    if (shown > SCREEN_PLAY && shown < s32(std::size(screens))) {
-        const s32 n = pulled_back(screens[shown], menu_wybor);
-        if (keep_rule) menu_wybor = n;
-        draw_screen(screens[shown], n);
-    }
-    title_block();
+    const bool screen = shown > SCREEN_PLAY && shown < s32(std::size(screens));
+    const s32 n = screen ? pulled_back(screens[shown], menu_wybor) : s32(menu_wybor);
+    if (screen && keep_rule) menu_wybor = n;
+    menu_picture(screen ? &screens[shown] : nullptr, n);
 }
 
 // After a key menu_pass acted on: the picture it led to is shown, then the rest that
@@ -290,8 +296,6 @@ void game_over_pass()
 // as ever. Nothing of the game state changes. Main thread, by the game's game-over part.
 void game_over_leave_show()
 {
-    blit(tlo, buffer, 0, 0, 0, 0, GAME_W, GAME_H);
-    draw_screen(screens[SCREEN_MAIN], main_items[0].number);
-    title_block();
+    menu_picture(&screens[SCREEN_MAIN], main_items[0].number);
     sys_show();
 }

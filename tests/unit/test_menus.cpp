@@ -31,6 +31,17 @@ class Menus : public ::testing::Test
 
 enum : unsigned { DOWN = 1, UP = 2, ENTER = 4, ESC = 8 };
 
+// The menu as a pass finds it: the screen, the highlighted item and the keys held.
+void set_menu(s32 screen, s32 item, unsigned keys)
+{
+    menu_poziom = screen;
+    menu_wybor = item;
+    vclock::set_key(KEY_DOWN, keys & DOWN);
+    vclock::set_key(KEY_UP, keys & UP);
+    vclock::set_key(KEY_ENTER, keys & ENTER);
+    vclock::set_key(KEY_ESC, keys & ESC);
+}
+
 struct menu_case {
     const char *what;
     s32 screen, item;
@@ -91,12 +102,7 @@ TEST_F(Menus, KeysMoveTheHighlightAndEnterActs)
     for (const menu_case &c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        menu_poziom = c.screen;
-        menu_wybor = c.item;
-        vclock::set_key(KEY_DOWN, c.keys & DOWN);
-        vclock::set_key(KEY_UP, c.keys & UP);
-        vclock::set_key(KEY_ENTER, c.keys & ENTER);
-        vclock::set_key(KEY_ESC, c.keys & ESC);
+        set_menu(c.screen, c.item, c.keys);
 
         menu_result r = MENU_GOING;
         for (int p = 0; p < c.passes; p++) r = menu_pass();
@@ -228,12 +234,7 @@ TEST_F(Menus, PictureAKeyLeadsToIsShownBeforeItsRest)
         }
 
         SetUp();
-        menu_poziom = c.screen;
-        menu_wybor = c.item;
-        vclock::set_key(KEY_DOWN, c.keys & DOWN);
-        vclock::set_key(KEY_UP, c.keys & UP);
-        vclock::set_key(KEY_ENTER, c.keys & ENTER);
-        vclock::set_key(KEY_ESC, c.keys & ESC);
+        set_menu(c.screen, c.item, c.keys);
         vclock::set_present_hook(log_present);
         menu_pass();
         vclock::set_present_hook(nullptr);
