@@ -12,7 +12,7 @@
 #include "crowd_index.h"
 #include "reference.h"
 #include "simmatch.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 # window_icon.cmake: the window's icons, drawn from the same picture as the shipped icons
 # (player 1 standing, its mask colour transparent, nearest-neighbour scaling), as a C++
-# header for src/machine/desktop.cpp. Run by the build with cmake -P:
+# header for src/machine/x11/desktop_x11.cpp. Run by the build with cmake -P:
 #
 #   cmake -DCONVERT=/usr/bin/convert -DPICTURE=tavek.xpm -DOUT=window_icon.h -P window_icon.cmake
 #

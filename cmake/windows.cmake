@@ -101,8 +101,8 @@ add_dependencies(hoplark hoplark-bare)
 
 # The simulator, a console program. It writes bytes as on Linux (posix_win.cpp: no CR is
 # added before each LF), so both print the same bytes.
-add_library(hoplark_sim STATIC sim/platform_virtual.cpp sim/simmatch.cpp)
-target_include_directories(hoplark_sim PUBLIC sim)
+add_library(hoplark_sim STATIC src/vclock/vclock.cpp sim/platform_virtual.cpp sim/simmatch.cpp)
+target_include_directories(hoplark_sim PUBLIC src/vclock sim)
 target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
 target_compile_definitions(hoplark_sim PUBLIC ALLEGRO_NO_MAGIC_MAIN)
 target_link_libraries(hoplark_sim PUBLIC hoplark_game ${WIN_LOADPNG_LIB} ${WIN_PNG_LIB} ${WIN_Z_LIB})

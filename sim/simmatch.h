@@ -4,7 +4,7 @@
 // at fixed virtual times and the keyboard by a list of timed key events.
 #pragma once
 
-#include "vclock.h"
+#include "vmachine.h"
 
 #include "game.h"
 

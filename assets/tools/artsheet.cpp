@@ -8,7 +8,7 @@
 // fonts.bmp (both fonts' full character ranges), and the menu screens menu.bmp, help.bmp,
 // options.bmp and gameover.bmp as the menu loop draws them into the frame buffer.
 #include "game.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,8 @@
 // Everything the game sources need from the machine while play runs goes through these
 // functions: timers, the key state, samples, tunes, rests and the copy of a finished
 // frame to the display. The game executable binds them to Allegro (platform_allegro.cpp);
-// the simulator and the tests bind them to a virtual clock (sim/platform_virtual.cpp).
+// the simulator and the tests bind them to a virtual clock (src/vclock/vclock.cpp and
+// sim/platform_virtual.cpp).
 // The same game sources are compiled against both.
 #pragma once
 

@@ -1,6 +1,6 @@
 // os.h: what start-up and sound do differently on each operating system: the ways a
 // fatal error is told, the process's stop requests, and the sound library's settings.
-// os_posix.cpp holds Linux's ways (X11 and ALSA), win/os_win.cpp Windows'.
+// x11/os_x11.cpp holds Linux's ways (X11 and ALSA), win/os_win.cpp Windows'.
 #pragma once
 
 #include <string>

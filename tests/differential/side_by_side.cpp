@@ -2,7 +2,7 @@
 #include "side_by_side.h"
 
 #include "reference.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <algorithm>
 #include <cstdio>

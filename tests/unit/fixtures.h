@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 // A fresh match for one or two players on a reset clock, with no enemy in play and no kill
 // chain running, as right after a landing.

@@ -3,7 +3,7 @@
 // state; the motion cases run the real ticks on the virtual clock.
 #include "fixtures.h"
 #include "simmatch.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

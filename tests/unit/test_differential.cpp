@@ -11,7 +11,7 @@
 #include "reference.h"
 #include "side_by_side.h"
 #include "simmatch.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The enemy pool: its layout, activation at the spawn schedule, and the walk tick.
 #include "fixtures.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

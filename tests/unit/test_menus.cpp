@@ -3,7 +3,7 @@
 // the picture a key leads to shown before its rest.
 #include "fixtures.h"
 #include "simmatch.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

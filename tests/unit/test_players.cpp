@@ -1,6 +1,6 @@
 // The control tick and the jump ticks, run on the virtual clock.
 #include "fixtures.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

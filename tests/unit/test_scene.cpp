@@ -2,7 +2,7 @@
 // per-frame score bookkeeping, and the cloud and popup fade ticks.
 #include "fixtures.h"
 #include "simmatch.h"
-#include "vclock.h"
+#include "vmachine.h"
 
 #include <gtest/gtest.h>
 

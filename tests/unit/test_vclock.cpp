@@ -1,7 +1,7 @@
 // The virtual clock against the rules of Allegro 4.4's timer: each case drives a few
 // callbacks through installs, re-timings and removals and compares the calls made, each
 // written NAME@TIME in timer units.
-#include "vclock.h"
+#include "vmachine.h"
 
 #include "game.h"
 

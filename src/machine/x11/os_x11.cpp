@@ -1,4 +1,4 @@
-// os_posix.cpp: start-up's and sound's ways on Linux: stop signals, the X display's
+// os_x11.cpp: start-up's and sound's ways on Linux: stop signals, the X display's
 // failures, the X input method and ALSA.
 #include "os.h"
 

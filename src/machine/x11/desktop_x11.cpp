@@ -1,4 +1,4 @@
-// desktop.cpp: the game's window as the desktop sees it. Allegro names its windows'
+// desktop_x11.cpp: the game's window as the desktop sees it. Allegro names its windows'
 // class and sets their WM_HINTS icon when it creates them, from what desktop_start hands
 // it; the EWMH properties a dock or task list reads (_NET_WM_NAME, _NET_WM_ICON,
 // _NET_WM_PID) are set here on each new window with Xlib, under Allegro's display lock,

@@ -1,4 +1,4 @@
-// idle_inhibit.cpp: the desktop's screen blanking held off while a match is played, over
+// idle_inhibit_x11.cpp: the desktop's screen blanking held off while a match is played, over
 // the session bus (libdbus) or through the X server's screen saver (libXss).
 //
 // Every cookie the desktop's service grants is given back exactly once, however late it
