@@ -158,6 +158,19 @@ if(web_sources)
       VERBATIM)
     list(APPEND page_copies ${CMAKE_BINARY_DIR}/${f})
   endforeach()
+  # The page's icon, drawn from player 1's picture as the desktop's icons are (its mask colour
+  # transparent, nearest-neighbour scaling), with no time stamp in the file.
+  find_program(HOPLARK_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+    REQUIRED)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/favicon.png
+    COMMAND ${HOPLARK_CONVERT} ${PROJECT_SOURCE_DIR}/assets/pictures/tavek.xpm
+            -transparent "#FF00FF" -filter point -resize 32x32! -strip
+            -define png:exclude-chunks=date,time ${CMAKE_BINARY_DIR}/favicon.png
+    DEPENDS ${PROJECT_SOURCE_DIR}/assets/pictures/tavek.xpm
+    COMMENT "Drawing the page's icon"
+    VERBATIM)
+  list(APPEND page_copies ${CMAKE_BINARY_DIR}/favicon.png)
+  list(APPEND web_zip_files favicon.png)
   add_custom_target(hoplark_page ALL DEPENDS ${page_copies})
 endif()
 
