@@ -322,6 +322,17 @@ mergeInto(LibraryManager.library, {
     if (start) start.hidden = screen != 0;
   },
 
+  // The random seed: the page's ?seed=N for a game drawn the same every time (the tests),
+  // else the time.
+  hl_page_seed: function() {
+    const s = new URLSearchParams(location.search).get('seed');
+    return s !== null && /^[0-9]+$/.test(s) ? Number(s) % 4294967296 : Date.now() % 4294967296;
+  },
+
+  hl_page_focused: function() {
+    return document.hasFocus() ? 1 : 0;
+  },
+
   hl_page_fail: function(why) {
     const text = UTF8ToString(why);
     if (Module.hoplarkFail)

@@ -46,8 +46,11 @@ void catch_up()
 
 // The next animation frame, awaited: main stays suspended meanwhile (Asyncify), and the
 // page's events run.
-EM_ASYNC_JS(void, await_animation_frame, (),
-            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
+// clang-format off
+EM_ASYNC_JS(void, await_animation_frame, (), {
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+// clang-format on
 
 void clock_start()
 {

@@ -31,22 +31,22 @@ uint64_t frames = 0;
 // (main stays suspended meanwhile). Asked right after the key that chose the options
 // screen's item was read, within the user activation that key press gave: the browser
 // allows full screen only then. Refused, or not answered within 2 s, the mode stays.
+// clang-format off
 EM_ASYNC_JS(int, request_fullscreen, (int on), {
     const area = document.getElementById('area') || document.documentElement;
-    const settle = function(p)
-    {
+    const settle = function(p) {
         return Promise.race([
-            p.then(
-                function() { return true; }, function() { return false; }),
+            p.then(function() { return true; }, function() { return false; }),
             new Promise(function(resolve) { setTimeout(resolve, 2000, false); })
         ]);
     };
     if (on && !document.fullscreenElement && area.requestFullscreen)
-        await settle(area.requestFullscreen({navigationUI : 'hide'}));
+        await settle(area.requestFullscreen({navigationUI: 'hide'}));
     if (!on && document.fullscreenElement && document.exitFullscreen)
         await settle(document.exitFullscreen());
     return document.fullscreenElement ? 1 : 0;
 });
+// clang-format on
 
 void display_start()
 {

@@ -7,11 +7,12 @@
 #include "web.h"
 
 #include <allegro.h>
-#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cstdint>
 #include <cstring>
+
+extern "C" int hl_page_focused(); // hoplark_web.js
 
 namespace
 {
@@ -106,7 +107,7 @@ void keyboard_start()
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, visibility_event);
     EmscriptenVisibilityChangeEvent v;
     if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) shown = !v.hidden;
-    has_focus = EM_ASM_INT({ return document.hasFocus() ? 1 : 0; }) != 0;
+    has_focus = hl_page_focused() != 0;
 }
 
 bool keyboard_down(int k)

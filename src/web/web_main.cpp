@@ -22,6 +22,7 @@ void hl_page_fail(const char *why);
 void hl_page_screen(int screen);
 void hl_wake_hold(int on);
 void hl_probe_start();
+double hl_page_seed();
 }
 
 namespace
@@ -46,11 +47,7 @@ void show(web_screen s)
 // The random seed: the page's ?seed=N for a game drawn the same every time, else the time.
 uint32_t seed()
 {
-    return uint32_t(EM_ASM_DOUBLE({
-        const s = new URLSearchParams(location.search).get('seed');
-        return s != = null && / ^[0 - 9] + $ /.test(s) ? Number(s) % 4294967296
-                                                       : Date.now() % 4294967296;
-    }));
+    return uint32_t(hl_page_seed());
 }
 
 // The game state as the page loaded it: every variable at its load value, no timer, the
