@@ -160,8 +160,8 @@ bool synth_start(const std::string &patches, int digi_volume, int music_volume)
     system_driver->digi_drivers = digi_drivers;
     system_driver->midi_drivers = midi_drivers;
 
-    // Allegro's defaults, whatever allegro.cfg lies about; DIGMID takes only an absolute
-    // path to its patches.
+    // Allegro's built-in settings, not those of an allegro.cfg lying around, so that every
+    // machine renders alike; DIGMID takes only an absolute path to its patches.
     static std::string config; // Allegro keeps reading the override text later
     config = "[sound]\npatches = " + std::filesystem::absolute(patches).string() + "\n";
     set_config_data("", 0);
