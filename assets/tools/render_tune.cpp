@@ -17,17 +17,14 @@
 // Two renders of the same tune are the same bytes.
 #include "tune_synth.h"
 
+#include "sound_mix.h" // the game's volumes
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-// The game's mix (set_volume in the game's sound.cpp): effects at 160 of 255, the tune at
-// half MIDI volume.
-static constexpr int DIGI_VOLUME = 160;
-static constexpr int MUSIC_VOLUME = 128;
 
 // One turn of the loop, from the first tick to the end; whatever rings on past the end is
 // added to the turn's start (wrapping, however long it rings).
@@ -100,7 +97,7 @@ int main(int argc, char **argv)
     if (argc - i != 3) return usage();
     const char *patches = argv[i], *in = argv[i + 1], *out = argv[i + 2];
 
-    if (!synth_start(patches, DIGI_VOLUME, MUSIC_VOLUME)) return 1;
+    if (!synth_start(patches, SOUND_EFFECTS_VOLUME, SOUND_MUSIC_VOLUME)) return 1;
     DATAFILE *archive = nullptr;
     MIDI *tune = nullptr;
     if (object >= 0) {
