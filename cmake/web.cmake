@@ -26,11 +26,14 @@
 #                       Asyncify, Module.ccall while main is suspended closes the page)
 #   src/web/runtime-exports.txt  likewise, emscripten's runtime methods the page uses
 #   tests/web/*.test.mjs  the page's tests: ctest runs each with node (test web.page.NAME,
-#                       label web, from build-web/), with HOPLARK_WEB_BUILD (this folder),
-#                       HOPLARK_SOURCE_DIR, CHROMIUM (Debian's chromium, for playwright-core's
-#                       executablePath) and NODE_PATH at tests/web/node_modules (scripts/web
-#                       runs `npm ci` there); a test serves build-web/ itself, on 127.0.0.1
-#                       only, and fails with a non-zero status
+#                       label web, in build-web/), with HOPLARK_WEB_BUILD (this folder),
+#                       HOPLARK_SOURCE_DIR, HOPLARK_HOST_BUILD and CHROMIUM (Debian's
+#                       chromium, for playwright-core's executablePath); their npm packages
+#                       are tests/web/package.json's, pinned by its package-lock.json
+#                       (scripts/web --test runs `npm ci` there, and node finds
+#                       tests/web/node_modules from the test's own folder). A test serves
+#                       build-web/ itself, on 127.0.0.1 only, and fails with a non-zero
+#                       status.
 
 if(NOT HOPLARK_HOST_BUILD OR NOT EXISTS ${HOPLARK_HOST_BUILD}/hoplark.dat)
   message(FATAL_ERROR "HOPLARK_HOST_BUILD must name a Linux build with hoplark.dat (scripts/web)")
