@@ -1,7 +1,12 @@
 ; hoplark.nsi: the game's Windows installer (NSIS, 64-bit). Built by the build's
 ; windows_packages target:
 ;   makensis -DVERSION=0.85 -DSTAGE=folder -DOUTFILE=setup.exe hoplark.nsi
-; STAGE holds hoplark.exe, patches.dat, LICENSE.txt and README.txt.
+; STAGE holds hoplark.exe, patches.dat, LICENSE.txt, COPYING.txt and README.txt.
+;
+; The licence page shows COPYING.txt, every licence of what is installed in full (the
+; game's MIT, the instruments' GPL with the freepats exception, the fonts' OFL), since the
+; installer puts all of them on the machine. None of them asks the player to accept
+; anything to play (the GPL says so itself), so the page has Next, not "I Agree".
 ;
 ; The player chooses to install for everyone (Program Files, needs an administrator) or
 ; only for themselves (their own programs folder, no administrator). Silent installs take
@@ -34,14 +39,17 @@ VIAddVersionKey /LANG=1033 "ProductName" "${APP}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${APP} installer"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "MIT License: see LICENSE.txt"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright 2026 Brennix, MIT License; every licence: COPYING.txt"
 
 !define MUI_ICON "${STAGE}/../../generated/hoplark.ico"
 !define MUI_UNICON "${STAGE}/../../generated/hoplark.ico"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\hoplark.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Play ${APP} now"
 
-!insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
+!define MUI_LICENSEPAGE_TEXT_TOP "The licences of Hoplark and of what comes with it, in full."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "None of these licences asks you to accept anything to play; they are installed beside the game as COPYING.txt. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${STAGE}/COPYING.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -69,6 +77,7 @@ Section "Hoplark"
   File "${STAGE}/hoplark.exe"
   File "${STAGE}/patches.dat"
   File "${STAGE}/LICENSE.txt"
+  File "${STAGE}/COPYING.txt"
   File "${STAGE}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -93,6 +102,7 @@ Section "Uninstall"
   Delete "$INSTDIR\hoplark.exe"
   Delete "$INSTDIR\patches.dat"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\COPYING.txt"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"

@@ -299,10 +299,12 @@ test_installer() {
     setup="$(ls "$BUILD"/hoplark-*-setup-x64.exe)"
     timeout 120 wine "$setup" /S /AllUsers || fail "the installer failed"
     wait_until 60 test -f "$dir/uninstall.exe" || fail "nothing installed in $dir"
-    for f in hoplark.exe patches.dat LICENSE.txt README.txt; do
+    for f in hoplark.exe patches.dat LICENSE.txt COPYING.txt README.txt; do
         [[ -f "$dir/$f" ]] || fail "the installer left out $f"
     done
     cmp -s "$dir/hoplark.exe" "$BUILD/hoplark.exe" || fail "the installed game differs from the build's"
+    cmp -s "$dir/COPYING.txt" "$BUILD/packages/COPYING.txt" ||
+        fail "the installed COPYING.txt is not the build's licence file"
     wait_until 30 test -f "$lnk" || fail "no Start menu shortcut"
     wine reg query "$key" /v UninstallString >"$WORK/reg" 2>/dev/null || fail "no uninstall entry"
     grep -q 'uninstall.exe' "$WORK/reg" || fail "the uninstall entry names no uninstaller"
