@@ -150,7 +150,7 @@ if(web_sources)
     target_link_options(hoplark-web PRIVATE "--js-library=${library}")
   endforeach()
   set_property(TARGET hoplark-web APPEND PROPERTY LINK_DEPENDS ${web_libraries}
-    ${host}/hoplark.dat ${PROJECT_SOURCE_DIR}/src/web/exports.txt)
+    ${host}/hoplark.dat)
 
   # The page's own files beside the program, as they are.
   set(page_copies)
@@ -181,11 +181,15 @@ add_custom_target(hoplark_web_tunes ALL DEPENDS ${tune_copies})
 list(APPEND web_zip_files ${tune_files})
 
 # hoplark-<version>-web.zip: the page with index.html at the top, as web game sites take
-# it, the tunes and the licence, always in the same order and with the same times (only
+# it, the tunes and the licences, always in the same order and with the same times (only
 # the zip's record of each file's change time, which libarchive writes, differs). web_zip_extra lists further files (absolute paths; a
 # file made by a custom command of this folder is made first), packed at the zip's top.
+# As the Windows zip: the game's licence (LICENSE.txt) and every licence of what comes with
+# it in full (COPYING.txt, cmake/licences.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt COPYONLY)
-set(web_zip_extra ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt)
+include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
+hoplark_licence_file(${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
+set(web_zip_extra ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt ${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
 if(TARGET hoplark-web)
   set(web_zip_name hoplark-${PROJECT_VERSION}-web.zip)
   set(stage ${CMAKE_BINARY_DIR}/web-zip/stage)
