@@ -92,9 +92,11 @@ target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
 # otherwise fetch() the .wasm by its path, which fails).
 target_link_options(hoplark-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-add_custom_command(TARGET hoplark-sim POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/hoplark.dat
+  COMMAND ${CMAKE_COMMAND} -E copy ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat
+  DEPENDS ${host}/hoplark.dat
   VERBATIM)
+add_custom_target(hoplark_sim_archive ALL DEPENDS ${CMAKE_BINARY_DIR}/hoplark.dat)
 
 # The page's program. Full Asyncify: the game's own loops run as on the desktop, and a
 # present awaits the browser's next animation frame. No threads, so no SharedArrayBuffer
