@@ -5,6 +5,7 @@
 // Allegro's automatic MIDI choice is never used: on Debian it picks a raw-MIDI driver
 // that goes silent. Effects go through ALSA with small buffers for low latency.
 #include "sound.h"
+#include "sound_mix.h"
 #include "game.h"
 
 #include "os.h"
@@ -17,19 +18,7 @@
 #include <string>
 #include <unistd.h>
 
-// The mix's headroom. Allegro plays a centred voice at half its level on each side and the
-// effects are made at -1 dBFS, so three effects at once went past full scale, and the
-// synthesiser's tune at full volume added as much again. With the effects at 160 of 255 and
-// the tune at half MIDI volume on top of that, busy two-player matches measured -2.4 to
-// -5.4 dBFS at their loudest, and an effect's level stays some 13 dB over the tune's.
-static constexpr int digital_volume = 160;
-static constexpr int music_volume = 128;
-
-// An effect started again within this time of its last start is not started: the same
-// sample twice in step adds up to twice its level (two players jumping in the same tick,
-// several stomps in one collision pass, or a dead second player, whose "die" restarts every
-// 5 ms until the match ends), and sounds no different from once.
-static constexpr auto restart_gap = std::chrono::milliseconds(40);
+static constexpr auto restart_gap = std::chrono::milliseconds(SOUND_RESTART_GAP_MS);
 
 static std::string patch_set_path()
 {
@@ -57,7 +46,7 @@ bool sound_start()
     const bool ok = install_sound(DIGI_AUTODETECT, MIDI_DIGMID, nullptr) == 0 ||
                     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0 ||
                     install_sound(DIGI_NONE, MIDI_NONE, nullptr) == 0;
-    if (ok) set_volume(digital_volume, music_volume);
+    if (ok) set_volume(SOUND_EFFECTS_VOLUME, SOUND_MUSIC_VOLUME);
     // One line for the player when something is missing; Allegro itself prints nothing.
     if (!ok || digi_card == DIGI_NONE)
         fprintf(stderr, "hoplark: no sound device could be opened; playing without sound\n");
