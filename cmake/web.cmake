@@ -26,11 +26,14 @@
 #                       Asyncify, Module.ccall while main is suspended closes the page)
 #   src/web/runtime-exports.txt  likewise, emscripten's runtime methods the page uses
 #   tests/web/*.test.mjs  the page's tests: ctest runs each with node (test web.page.NAME,
-#                       label web, from build-web/), with HOPLARK_WEB_BUILD (this folder),
-#                       HOPLARK_SOURCE_DIR, CHROMIUM (Debian's chromium, for playwright-core's
-#                       executablePath) and NODE_PATH at tests/web/node_modules (scripts/web
-#                       runs `npm ci` there); a test serves build-web/ itself, on 127.0.0.1
-#                       only, and fails with a non-zero status
+#                       label web, in build-web/), with HOPLARK_WEB_BUILD (this folder),
+#                       HOPLARK_SOURCE_DIR, HOPLARK_HOST_BUILD and CHROMIUM (Debian's
+#                       chromium, for playwright-core's executablePath); their npm packages
+#                       are tests/web/package.json's, pinned by its package-lock.json
+#                       (scripts/web --test runs `npm ci` there, and node finds
+#                       tests/web/node_modules from the test's own folder). A test serves
+#                       build-web/ itself, on 127.0.0.1 only, and fails with a non-zero
+#                       status.
 
 if(NOT HOPLARK_HOST_BUILD OR NOT EXISTS ${HOPLARK_HOST_BUILD}/hoplark.dat)
   message(FATAL_ERROR "HOPLARK_HOST_BUILD must name a Linux build with hoplark.dat (scripts/web)")
@@ -89,9 +92,11 @@ target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
 # otherwise fetch() the .wasm by its path, which fails).
 target_link_options(hoplark-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
-add_custom_command(TARGET hoplark-sim POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/hoplark.dat
+  COMMAND ${CMAKE_COMMAND} -E copy ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat
+  DEPENDS ${host}/hoplark.dat
   VERBATIM)
+add_custom_target(hoplark_sim_archive ALL DEPENDS ${CMAKE_BINARY_DIR}/hoplark.dat)
 
 # The page's program. Full Asyncify: the game's own loops run as on the desktop, and a
 # present awaits the browser's next animation frame. No threads, so no SharedArrayBuffer
@@ -147,7 +152,7 @@ if(web_sources)
     target_link_options(hoplark-web PRIVATE "--js-library=${library}")
   endforeach()
   set_property(TARGET hoplark-web APPEND PROPERTY LINK_DEPENDS ${web_libraries}
-    ${host}/hoplark.dat ${PROJECT_SOURCE_DIR}/src/web/exports.txt)
+    ${host}/hoplark.dat)
 
   # The page's own files beside the program, as they are.
   set(page_copies)
@@ -191,11 +196,15 @@ add_custom_target(hoplark_web_tunes ALL DEPENDS ${tune_copies})
 list(APPEND web_zip_files ${tune_files})
 
 # hoplark-<version>-web.zip: the page with index.html at the top, as web game sites take
-# it, the tunes and the licence, always in the same order and with the same times (only
+# it, the tunes and the licences, always in the same order and with the same times (only
 # the zip's record of each file's change time, which libarchive writes, differs). web_zip_extra lists further files (absolute paths; a
 # file made by a custom command of this folder is made first), packed at the zip's top.
+# As the Windows zip: the game's licence (LICENSE.txt) and every licence of what comes with
+# it in full (COPYING.txt, cmake/licences.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt COPYONLY)
-set(web_zip_extra ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt)
+include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
+hoplark_licence_file(${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
+set(web_zip_extra ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt ${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
 if(TARGET hoplark-web)
   set(web_zip_name hoplark-${PROJECT_VERSION}-web.zip)
   set(stage ${CMAKE_BINARY_DIR}/web-zip/stage)

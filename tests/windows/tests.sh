@@ -27,43 +27,23 @@ pixels() { /usr/bin/convert "$1" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 
 # --- the simulator -------------------------------------------------------------------
 
-# The same match on both builds: each case is one argument list, run in a folder of its
-# own holding the key scripts (match.keys: the busy two-player match of the screenshot); stdout, stderr's first line, the status and every file
-# written must agree (pictures by their pixels).
+# The same match on both builds: each case is one argument list of tests/parity/cases.txt
+# (shared with the web build's parity test), run in a folder of its own holding that
+# folder's key scripts (keys.txt, bad.txt) and match.keys (the busy two-player match of
+# the screenshot); stdout, stderr's first line, the status and every file written must
+# agree (pictures by their pixels).
 test_parity() {
-    local keys='# two players, walking and jumping
-0.5 down RIGHT
-0.5 down D
-1.25 down UP
-2 up UP
-2.5 up RIGHT
-3 down LEFT
-3 down W
-4.75 up W
-6 up LEFT
-6.5 up D
-'
-    local bad='0.5 down RIGHT
-1 sideways UP
-'
-    local cases=(
-        "--until 20"
-        "--players 2 --seed 4 --keys match.keys --until 40 --trace trace.jsonl --shot 23:busy.png"
-        "--players 2 --seed 9 --keys match.keys --fps 144 --until 40 --trace trace.jsonl"
-        "--players 1 --seed 4 --keys match.keys --fps 30 --until 40 --shot 5:a.png --shot 10:b.bmp"
-        "--players 2 --seed 4 --keys match.keys --until 10"
-        "--players 2 --seed 5 --keys keys.txt --until 25 --trace trace.jsonl --shot 4:k.png"
-        "--seed 9 --set czas=50 --set punkty=1200 --until 12 --trace -"
-        "--players 3"
-        "--keys bad.txt"
-    )
+    local cases=() line
+    while read -r line; do
+        line="${line%%#*}"
+        [[ -n "${line// /}" ]] && cases+=("$line")
+    done <"$root/tests/parity/cases.txt"
     local i=0 c side f
     for c in "${cases[@]}"; do
         i=$((i + 1))
         for side in linux windows; do
             mkdir -p "$WORK/parity/$i/$side"
-            printf '%s' "$keys" >"$WORK/parity/$i/$side/keys.txt"
-            printf '%s' "$bad" >"$WORK/parity/$i/$side/bad.txt"
+            cp "$root/tests/parity/keys.txt" "$root/tests/parity/bad.txt" "$WORK/parity/$i/$side/"
             cp "$root/packaging/screenshot.keys" "$WORK/parity/$i/$side/match.keys"
         done
         # shellcheck disable=SC2086
