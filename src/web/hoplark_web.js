@@ -22,6 +22,7 @@ mergeInto(LibraryManager.library, {
     music: null,
     analyser: null,
     soundWanted: true,
+    effectsGain: 1,
     samples: {},
     buffers: {},
     tuneNames: {},
@@ -77,9 +78,7 @@ mergeInto(LibraryManager.library, {
         HL.master = a.createGain();
         HL.fx = a.createGain();
         HL.music = a.createGain();
-        // The desktop's mix: the effects at 160 of 255, a centred voice at half its level on
-        // each side; the tunes were rendered at the desktop's music volume.
-        HL.fx.gain.value = 160 / 255 / 2;
+        HL.fx.gain.value = HL.effectsGain;
         HL.music.gain.value = 1;
         HL.fx.connect(HL.master);
         HL.music.connect(HL.master);
@@ -221,7 +220,8 @@ mergeInto(LibraryManager.library, {
   },
 
   hl_sound_start__deps: ['$HL'],
-  hl_sound_start: function() {
+  hl_sound_start: function(effectsGain) {
+    HL.effectsGain = effectsGain;
     ['keydown', 'pointerdown', 'touchend'].forEach(function(type) {
       window.addEventListener(type, HL.gesture, true);
     });

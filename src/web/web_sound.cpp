@@ -9,9 +9,11 @@
 
 #include "vclock.h"
 
+#include "../machine/sound_mix.h"
+
 extern "C" {
 // hoplark_web.js
-void hl_sound_start();
+void hl_sound_start(double effects_gain);
 void hl_sound_sample(int k, const void *data, int length, int bits, int stereo, int freq);
 void hl_tune_name(int k, const char *name);
 int hl_sound_play(int k);
@@ -24,10 +26,9 @@ int hl_sound_set(int on);
 namespace
 {
 
-// An effect started again within this time of its last start is not started, as on the
-// desktop (sound.cpp): the same sample twice in step only adds up to twice its level. The
-// callbacks run by virtual time, so the gap is measured on the virtual clock.
-constexpr int64_t RESTART_GAP = vclock::ms(40);
+// The desktop's restart gap (sound_mix.h). The callbacks run by virtual time, so the gap is
+// measured on the virtual clock.
+constexpr int64_t RESTART_GAP = vclock::ms(SOUND_RESTART_GAP_MS);
 int64_t last_start[OBJ_SAMPLES];
 bool started[OBJ_SAMPLES];
 int asked[OBJ_COUNT];
@@ -36,7 +37,9 @@ int asked[OBJ_COUNT];
 
 void sound_start()
 {
-    hl_sound_start();
+    // The desktop's mix: the effects at their volume, a centred voice at half its level on
+    // each side (the tunes were rendered at the music's volume).
+    hl_sound_start(SOUND_EFFECTS_VOLUME / 255.0 / 2);
     for (int k = 0; k < OBJ_COUNT; k++) {
         if (archive_objects[k].type == DAT_SAMPLE) {
             const SAMPLE *s = static_cast<const SAMPLE *>(data[k].dat);
