@@ -59,7 +59,7 @@ describe('the menus', () => {
 });
 
 describe('matches', () => {
-  test('one player walks, jumps and ends the match with Escape; Enter leaves the game-over screen', async () => {
+  test('one player walks and jumps', async () => {
     const g = await open();
     await startMatch(g, 1);
     assert.equal(await get(g, 'player_1'), 1);
@@ -70,11 +70,20 @@ describe('matches', () => {
     await key(g, 'ArrowUp', true);
     await untilVar(g, 'gora', 'v === 1');
     await key(g, 'ArrowUp', false);
+    assert.deepEqual(g.errors, []);
+    await g.context.close();
+  });
+
+  test('Escape ends a match at once; Enter leaves the game-over screen for the menu', async () => {
+    const g = await open();
+    await startMatch(g, 1);
     await tap(g, 'Escape');
     await untilScreen(g, SCREEN.GAME_OVER);
+    // Ended by the key, not by an enemy.
+    assert.equal(await get(g, 'tav_zyje'), 1);
     await tap(g, 'Enter');
     await untilScreen(g, SCREEN.MENU);
-    assert.equal(await get(g, 'menu_wybor'), 1);
+    await untilVar(g, 'menu_wybor', 'v === 1');
     assert.deepEqual(g.errors, []);
     await g.context.close();
   });

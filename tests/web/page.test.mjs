@@ -189,9 +189,18 @@ describe('full screen and Exit', () => {
 
   test('Exit shows the start screen; a click starts a new game as at load', async () => {
     const g = await openGame(browser);
+    // Sound Off and a match, so that the new game has something to put back.
+    for (const [code, item] of [['ArrowDown', 2], ['ArrowDown', 3], ['Enter', 9]]) {
+      await tap(g, code);
+      await untilVar(g, 'menu_wybor', `v === ${item}`);
+    }
+    await tap(g, 'Enter');
+    await untilVar(g, 'dzwiek', 'v === 0');
+    await tap(g, 'Escape');
+    await untilVar(g, 'menu_poziom', 'v === 1');
     await startMatch(g, 1);
     await untilVar(g, 'ktory', 'v >= 1');
-    await tap(g, 'Escape'); // (or the first enemy ended the match already)
+    await tap(g, 'Escape');
     await untilScreen(g, SCREEN.GAME_OVER);
     await tap(g, 'Enter');
     await untilScreen(g, SCREEN.MENU);
@@ -205,11 +214,11 @@ describe('full screen and Exit', () => {
     await untilScreen(g, SCREEN.MENU);
     assert.equal(await g.page.isVisible('#start'), false);
     assert.equal(await probe(g, 'games'), 2);
-    // The game state as at load: the last match's enemies gone, the clock from 0.
-    assert.equal(await get(g, 'ktory'), 0);
-    assert.equal(await get(g, 'czas'), 1);
-    assert.equal(await get(g, 'menu_wybor'), 1);
+    // The game as at load: the sound on again, the clock from 0, no enemy.
+    assert.equal(await get(g, 'dzwiek'), 1);
+    await until(g, () => Module.hoplark.audio().state === 'running', null, {what: 'sound running'});
     assert.ok(await probe(g, 'vtime') < 1);
+    assert.equal(await get(g, 'ktory'), 0);
     await startMatch(g, 1);
     await playFor(g, 0.2);
     assert.deepEqual(g.errors, []);
