@@ -38,6 +38,7 @@ mergeInto(LibraryManager.library, {
     wakeRequests: 0,
     wakeReleases: 0,
     screen: 1,
+    firstFrameAt: -1, // performance.now() of the first picture on the canvas
 
     // The canvas at the largest whole scale k whose 640k x 480k device pixels fit the game's
     // area, placed on whole device pixels. On every change of the area's size (the window,
@@ -213,6 +214,7 @@ mergeInto(LibraryManager.library, {
                                HL.w, HL.h);
     }
     HL.ctx2d.putImageData(HL.image, 0, 0);
+    if (HL.firstFrameAt < 0) HL.firstFrameAt = performance.now();
   },
 
   hl_fullscreen_now: function() {
@@ -353,6 +355,17 @@ mergeInto(LibraryManager.library, {
       get: function(name, i) {
         return Module['_hoplark_var'](name in index ? index[name] : -1, i || 0);
       },
+      set: function(name, i, value) {
+        Module['_hoplark_set'](name in index ? index[name] : -1, i, value);
+      },
+      poolChanged: function() { Module['_hoplark_pool_changed'](); },
+      work: function() {
+        const w = {frames: Module['_hoplark_work'](0), sum: Module['_hoplark_work'](1),
+                   max: Module['_hoplark_work'](2)};
+        Module['_hoplark_work'](3);
+        return w;
+      },
+      firstFrameAt: function() { return HL.firstFrameAt; },
       frames: function() { return Module['_hoplark_frames'](); },
       vtime: function() { return Module['_hoplark_vtime'](); },
       screen: function() { return Module['_hoplark_screen'](); },

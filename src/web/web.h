@@ -17,6 +17,9 @@ bool clock_in_callback();
 // CATCH_UP_MAX at once: after a stall or a hidden page the rest is let go) and reads the
 // pads. The frame limit: the game presents once an animation frame.
 void clock_next_frame();
+// The work between two animation frames in milliseconds: 0 frames measured, 1 their sum, 2 the
+// longest; 3 starts the count afresh (and answers 0).
+double clock_work(int what);
 // Moves the clock on by ms milliseconds at once, then waits for animation frames until real
 // time has caught up with it.
 void clock_rest(int ms);

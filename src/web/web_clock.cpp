@@ -19,6 +19,8 @@ constexpr int64_t CATCH_UP_MAX = vclock::ms(100);
 // by every pause of the clock.
 int64_t offset = 0;
 int callback_depth = 0;
+// The main thread's work from one animation frame to the wait for the next.
+double woke_at = -1, work_frames = 0, work_sum = 0, work_max = 0;
 
 int64_t real_now()
 {
@@ -68,7 +70,14 @@ bool clock_in_callback()
 
 void clock_next_frame()
 {
+    if (woke_at >= 0) {
+        const double w = emscripten_get_now() - woke_at;
+        work_frames++;
+        work_sum += w;
+        work_max = w > work_max ? w : work_max;
+    }
     await_animation_frame();
+    woke_at = emscripten_get_now();
     pad_poll(keyboard_focused_now());
     catch_up();
 }
@@ -77,4 +86,19 @@ void clock_rest(int ms)
 {
     vclock::advance(vclock::ms(ms));
     while (real_now() - offset < vclock::now()) clock_next_frame();
+}
+
+double clock_work(int what)
+{
+    switch (what) {
+    case 0:
+        return work_frames;
+    case 1:
+        return work_sum;
+    case 2:
+        return work_max;
+    default:
+        work_frames = work_sum = work_max = 0;
+        return 0;
+    }
 }
