@@ -87,7 +87,8 @@ export async function until(game, fn, arg, {timeout = 10000, what} = {}) {
   try {
     await game.page.waitForFunction(fn, arg, {timeout, polling: 20});
   } catch (e) {
-    throw new Error(`gave up waiting for ${what || fn.toString()}: ${e.message.split('\n')[0]}`);
+    const errors = game.errors.length ? ` (the page's errors: ${game.errors.join('; ')})` : '';
+    throw new Error(`gave up waiting for ${what || fn.toString()}: ${e.message.split('\n')[0]}${errors}`);
   }
 }
 
@@ -186,6 +187,20 @@ export const PAD = {SOUTH: 0, EAST: 1, BACK: 8, START: 9, UP: 12, DOWN: 13, LEFT
 export async function pad(game, i, state) {
   await game.page.evaluate(([k, s]) => window.__pad(k, s), [i, state || {}]);
   await frames(game, 2);
+}
+// A tap of pad i's buttons: held over two animation frames (the game reads the pads once a
+// frame), then let go for two, all inside the page: quicker than the menus' 200 ms rest, so
+// a tap in the menus never repeats.
+export async function padTap(game, i, buttons) {
+  await game.page.evaluate(async ([k, b]) => {
+    const frame = () => new Promise(requestAnimationFrame);
+    window.__pad(k, {buttons: b});
+    await frame();
+    await frame();
+    window.__pad(k);
+    await frame();
+    await frame();
+  }, [i, buttons]);
 }
 export async function frames(game, n) {
   const f = await probe(game, 'frames');

@@ -3,7 +3,7 @@
 // game-over screen, the pause by P, the focus and the pads.
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {FAKES, PAD, SCREEN, frames, get, key, launch, openGame, pad, playFor, probe, startMatch,
+import {FAKES, PAD, SCREEN, frames, get, key, launch, openGame, pad, padTap, playFor, probe, startMatch,
         startServer, tap, until, untilScreen, untilVar} from './helpers.mjs';
 
 let server, browser;
@@ -33,9 +33,12 @@ describe('the menus', () => {
     await key(g, 'ArrowDown', true);
     await untilVar(g, 'menu_wybor', 'v === 5', {timeout: 5000});
     await key(g, 'ArrowDown', false);
+    // (On a slow machine the release may come after one more repeat.)
+    for (let m = await get(g, 'menu_wybor'); m > 4; m--) {
+      await tap(g, 'ArrowUp');
+      await untilVar(g, 'menu_wybor', `v === ${m - 1}`);
+    }
     // Enter on Help, Escape back to the main menu with "1 Player" highlighted.
-    await tap(g, 'ArrowUp');
-    await untilVar(g, 'menu_wybor', 'v === 4');
     await tap(g, 'Enter');
     await untilVar(g, 'menu_poziom', 'v === 2');
     await tap(g, 'Escape');
@@ -156,15 +159,12 @@ describe('pads', () => {
   test('a pad works the menus and plays player 1; start pauses, back ends the match', async () => {
     const g = await open();
     await pad(g, 0);
-    await pad(g, 0, {buttons: [PAD.DOWN]});
+    await padTap(g, 0, [PAD.DOWN]);
     await untilVar(g, 'menu_wybor', 'v === 2');
-    await pad(g, 0);
-    await pad(g, 0, {buttons: [PAD.UP]});
+    await padTap(g, 0, [PAD.UP]);
     await untilVar(g, 'menu_wybor', 'v === 1');
-    await pad(g, 0);
-    await pad(g, 0, {buttons: [PAD.SOUTH]});
+    await padTap(g, 0, [PAD.SOUTH]);
     await untilScreen(g, SCREEN.PLAY);
-    await pad(g, 0);
     const x = await get(g, 'tav_x');
     await pad(g, 0, {axes: [1, 0, 0, 0]});
     await untilVar(g, 'tav_x', `v >= ${x + 32}`);
@@ -222,7 +222,7 @@ describe('pads', () => {
     await playFor(g, 0.5);
     assert.equal(await get(g, 'menu_wybor'), 1);
     await pad(g, 0);
-    await pad(g, 0, {buttons: [PAD.DOWN]});
+    await padTap(g, 0, [PAD.DOWN]);
     await untilVar(g, 'menu_wybor', 'v === 2');
     await g.context.close();
   });
