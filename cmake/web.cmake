@@ -11,9 +11,10 @@
 #                       archive, preloaded at /hoplark.dat in emscripten's file system
 #   index.html ...      every file of src/web/page/, copied as it is
 #   tunes/              the tunes rendered by the Linux build (HOPLARK_HOST_BUILD/tunes)
-#   hoplark-sim.js, hoplark.dat   the simulator for node (target
-#                       hoplark-sim): `node build-web/hoplark-sim.js ARGS` is hoplark-sim
+#   hoplark-sim.js, hoplark.dat   the simulator for node (target hoplark-sim):
+#                       `node build-web/hoplark-sim.js ARGS` is hoplark-sim
 #   hoplark-<version>-web.zip   everything a web game site needs, index.html at its top
+#                       (target hoplark_web_zip; web_zip_extra below lists further files)
 #
 # For the page's developer:
 #   src/web/*.cpp       the page's machine side (platform.h's other half, beside the virtual
