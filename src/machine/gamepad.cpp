@@ -5,6 +5,7 @@
 // on the main thread only; what the pads hold is published as one atomic word of key
 // bits, which the timer thread's control tick reads through sys_key.
 #include "gamepad.h"
+#include "pad_roles.h"
 #include "padscript.h"
 
 #include <SDL.h>
@@ -19,16 +20,7 @@
 namespace
 {
 
-// What a pad's control does, whatever the pad.
-enum role : unsigned {
-    WALK_LEFT = 1 << 0,
-    WALK_RIGHT = 1 << 1,
-    MENU_UP = 1 << 2,
-    MENU_DOWN = 1 << 3,
-    FACE = 1 << 4,  // jumps in play, Enter in the menus
-    END = 1 << 5,   // Escape: ends a match, backs out of a menu screen
-    PAUSE = 1 << 6, // Pause: pauses a match and lets it go on
-};
+using namespace pad_roles; // the roles and the keys they hold
 
 // The mapping, all of it. Controls not listed (triggers, shoulders, the right stick, the
 // stick clicks, guide, paddles, touchpad) do nothing.
@@ -56,21 +48,8 @@ constexpr axis_role AXES[] = {
     {SDL_CONTROLLER_AXIS_LEFTX, WALK_LEFT, WALK_RIGHT},
     {SDL_CONTROLLER_AXIS_LEFTY, MENU_UP, MENU_DOWN},
 };
-// A stick counts as pushed beyond a quarter of its travel from the centre.
-constexpr int DEAD_ZONE = 8192;
-
-// The keys a role holds: in play for the pad of player 1 and of player 2, and in the menus
-// for any pad (a face button there only once armed, see pad_slot).
-struct role_keys {
-    unsigned role;
-    int player1, player2, menus; // Allegro KEY_* numbers, 0 for none
-};
-constexpr role_keys KEYS_OF[] = {
-    {WALK_LEFT, KEY_LEFT, KEY_A, 0},  {WALK_RIGHT, KEY_RIGHT, KEY_D, 0},
-    {MENU_UP, 0, 0, KEY_UP},          {MENU_DOWN, 0, 0, KEY_DOWN},
-    {FACE, KEY_UP, KEY_W, KEY_ENTER}, {END, KEY_ESC, KEY_ESC, KEY_ESC},
-    {PAUSE, KEY_PAUSE, KEY_PAUSE, 0},
-};
+// The stick's dead zone (pad_roles.h) in SDL's axis units.
+constexpr int DEAD_ZONE_AXIS = int(DEAD_ZONE * 32768);
 
 // The keys a pad can hold; bit i of the published word is PAD_KEYS[i].
 constexpr int PAD_KEYS[] = {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_ENTER,
@@ -117,8 +96,8 @@ unsigned stick_roles(SDL_GameController *c)
     unsigned r = 0;
     for (const axis_role &a : AXES) {
         const int v = SDL_GameControllerGetAxis(c, a.axis);
-        if (v < -DEAD_ZONE) r |= a.below;
-        if (v > DEAD_ZONE) r |= a.above;
+        if (v < -DEAD_ZONE_AXIS) r |= a.below;
+        if (v > DEAD_ZONE_AXIS) r |= a.above;
     }
     return r;
 }
@@ -145,9 +124,7 @@ uint32_t keys_of(unsigned r, int i, bool armed)
     uint32_t bits = 0;
     for (const role_keys &k : KEYS_OF) {
         if (!(r & k.role)) continue;
-        const int key =
-            menus ? (k.role == FACE && !armed ? 0 : k.menus) : (i == 0 ? k.player1 : k.player2);
-        bits |= bit_of(key);
+        bits |= bit_of(key_of(k, i, menus, armed));
     }
     return bits;
 }
@@ -264,8 +241,8 @@ void event(const SDL_Event &e)
         for (const axis_role &a : AXES) {
             if (a.axis != e.caxis.axis) continue;
             const unsigned mine = a.below | a.above;
-            const unsigned now = (e.caxis.value < -DEAD_ZONE ? a.below : 0) |
-                                 (e.caxis.value > DEAD_ZONE ? a.above : 0);
+            const unsigned now = (e.caxis.value < -DEAD_ZONE_AXIS ? a.below : 0) |
+                                 (e.caxis.value > DEAD_ZONE_AXIS ? a.above : 0);
             press(place, now & ~s->stick);
             release(place, s->stick & mine & ~now);
             s->stick = (s->stick & ~mine) | now;

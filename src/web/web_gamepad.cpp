@@ -9,6 +9,8 @@
 // between two snapshots.
 #include "web.h"
 
+#include "../machine/pad_roles.h"
+
 #include <allegro.h>
 #include <emscripten/html5.h>
 
@@ -18,16 +20,7 @@
 namespace
 {
 
-// What a pad's control does, as on the desktop.
-enum role : unsigned {
-    WALK_LEFT = 1 << 0,
-    WALK_RIGHT = 1 << 1,
-    MENU_UP = 1 << 2,
-    MENU_DOWN = 1 << 3,
-    FACE = 1 << 4,  // jumps in play, Enter in the menus
-    END = 1 << 5,   // Escape: ends a match, backs out of a menu screen
-    PAUSE = 1 << 6, // Pause: pauses a match and lets it go on
-};
+using namespace pad_roles; // the roles and the keys they hold, as on the desktop
 
 // The standard mapping's buttons by index. Not listed (shoulders, triggers, stick clicks,
 // home): nothing.
@@ -38,20 +31,7 @@ constexpr struct {
     {0, FACE},  {1, FACE},     {2, FACE},       {3, FACE},       {8, END},
     {9, PAUSE}, {12, MENU_UP}, {13, MENU_DOWN}, {14, WALK_LEFT}, {15, WALK_RIGHT},
 };
-// The left stick: axis 0 left/right, axis 1 up/down, counted beyond a quarter of its travel.
-constexpr double DEAD_ZONE = 0.25;
-
-// The keys a role holds: in play for player 1's pad and player 2's, and in the menus for any
-// pad (a face button there only once armed).
-constexpr struct {
-    unsigned role;
-    int player1, player2, menus;
-} KEYS_OF[] = {
-    {WALK_LEFT, KEY_LEFT, KEY_A, 0},  {WALK_RIGHT, KEY_RIGHT, KEY_D, 0},
-    {MENU_UP, 0, 0, KEY_UP},          {MENU_DOWN, 0, 0, KEY_DOWN},
-    {FACE, KEY_UP, KEY_W, KEY_ENTER}, {END, KEY_ESC, KEY_ESC, KEY_ESC},
-    {PAUSE, KEY_PAUSE, KEY_PAUSE, 0},
-};
+// The left stick: axis 0 left/right, axis 1 up/down, counted beyond the dead zone.
 
 // A pad the game follows: the Gamepad API's index and id name it while it stays plugged in.
 struct pad {
@@ -89,9 +69,7 @@ template <typename F> void for_keys(unsigned r, int i, bool armed, F f)
 {
     for (const auto &k : KEYS_OF) {
         if (!(r & k.role)) continue;
-        const int key =
-            menus ? (k.role == FACE && !armed ? 0 : k.menus) : (i == 0 ? k.player1 : k.player2);
-        if (key) f(key);
+        if (const int key = key_of(k, i, menus, armed)) f(key);
     }
 }
 
