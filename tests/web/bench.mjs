@@ -9,7 +9,7 @@
 //     reach below the ground once it has landed;
 //   - the .wasm's size raw and gzipped.
 //
-//   node tests/web/bench.mjs [--rounds N] [--seconds S]    (from a built build-web/)
+//   node tests/web/bench.mjs [--rounds N] [--seconds S] [--settle S]   (from a built build-web/)
 import {readFileSync, readdirSync, statSync} from 'node:fs';
 import {join} from 'node:path';
 import {gzipSync} from 'node:zlib';
@@ -19,7 +19,7 @@ const arg = (name, d) => {
   const i = process.argv.indexOf(name);
   return i > 0 ? Number(process.argv[i + 1]) : d;
 };
-const ROUNDS = arg('--rounds', 5), SECONDS = arg('--seconds', 5);
+const ROUNDS = arg('--rounds', 5), SECONDS = arg('--seconds', 5), SETTLE = arg('--settle', 12);
 const median = xs => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kb = n => (n / 1024).toFixed(0) + ' KB';
 
@@ -76,9 +76,10 @@ async function crowdWork(n) {
     h.set('ktory', 0, n);
     h.poolChanged();
   }, n);
-  // The crowd lands and walks a while, then the frames are counted.
-  const settle = await probe(g, 'vtime') + 3;
-  await until(g, t => Module.hoplark.vtime() >= t, settle, {timeout: 20000, what: 'the crowd settled'});
+  // The crowd lands and walks in from beyond the edges (the farthest walk in for about 10 s),
+  // then the frames are counted.
+  const settle = await probe(g, 'vtime') + SETTLE;
+  await until(g, t => Module.hoplark.vtime() >= t, settle, {timeout: SETTLE * 4000, what: 'the crowd settled'});
   await probe(g, 'work');
   const t = await probe(g, 'vtime') + SECONDS;
   await until(g, t => Module.hoplark.vtime() >= t, t, {timeout: SECONDS * 4000, what: 'the measured play'});
