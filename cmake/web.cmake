@@ -204,7 +204,7 @@ list(APPEND web_zip_files ${tune_files})
 # it in full (COPYING.txt, cmake/licences.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt COPYONLY)
 include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
-hoplark_licence_file(${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
+hoplark_licence_file(${CMAKE_BINARY_DIR}/web-zip/COPYING.txt WEB ROOTS ${HOPLARK_WEB_ROOTS})
 set(web_zip_extra ${CMAKE_BINARY_DIR}/web-zip/LICENSE.txt ${CMAKE_BINARY_DIR}/web-zip/COPYING.txt)
 if(TARGET hoplark-web)
   set(web_zip_name hoplark-${PROJECT_VERSION}-web.zip)

@@ -1,8 +1,9 @@
 # packages.cmake: the Windows build's zip and installer (target windows_packages, built by
 # scripts/windows after the game): the game, its patch set, the game's licence
 # (LICENSE.txt), every licence of what comes with it in full (COPYING.txt,
-# cmake/licences.cmake) and a README for Windows players, all with Windows' CRLF line ends,
-# staged in packages/stage and packed as
+# cmake/licences.cmake, with the WINDOWS set of the libraries linked into hoplark.exe) and
+# a README for Windows players, all with Windows' CRLF line ends, staged in packages/stage
+# and packed as
 #   hoplark-<version>-windows-x64.zip        (a folder hoplark-<version>/ inside)
 #   hoplark-<version>-setup-x64.exe          (NSIS, hoplark.nsi)
 set(pkg ${CMAKE_BINARY_DIR}/packages)
@@ -13,7 +14,12 @@ set(VERSION ${PROJECT_VERSION})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt ${pkg}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${pkg}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
-hoplark_licence_file(${pkg}/COPYING.txt CRLF)
+# The linker's map of the game (hoplark.exe is hoplark-bare.exe with its archive attached):
+# the licence file's list of the libraries built into the game is checked against it.
+set(link_map ${CMAKE_BINARY_DIR}/hoplark-bare.map)
+target_link_options(hoplark-bare PRIVATE -Wl,-Map=${link_map})
+hoplark_licence_file(${pkg}/COPYING.txt CRLF WINDOWS ROOTS ${HOPLARK_WIN_ROOTS}
+  LINK_MAP ${link_map} DEPENDS hoplark-bare)
 find_program(HOPLARK_MAKENSIS makensis REQUIRED)
 add_custom_target(windows_packages
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} ${pkg}/hoplark-${PROJECT_VERSION}

@@ -7,9 +7,11 @@
 # The zip holds exactly the game, its patch set, LICENSE.txt, COPYING.txt and README.txt in
 # its folder, and the installer (listed by 7-Zip, which reads NSIS installers) installs the
 # same files. COPYING.txt in both is the build's licence file, every licence in full with
-# CRLF line ends; the text files all end their lines with CRLF, and README.txt points to
-# COPYING.txt. hoplark.nsi's uninstaller deletes every file its installer puts down (a file
-# left behind keeps the folder from being removed).
+# CRLF line ends, in plain ASCII (the installer's licence page), and with the WINDOWS set
+# of the libraries linked into hoplark.exe, each with its version and notices
+# (tests/packaging/licence_sets.sh); the text files all end their lines with CRLF, and
+# README.txt points to COPYING.txt. hoplark.nsi's uninstaller deletes every file its
+# installer puts down (a file left behind keeps the folder from being removed).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -27,8 +29,11 @@ setup="$(ls "$BUILD"/hoplark-*-setup-x64.exe)"
 folder="$(basename "$zip" -windows-x64.zip)"
 licence="$BUILD/packages/COPYING.txt"
 
-# The licence file itself: the GPL's end of terms, with CRLF.
+# The licence file itself: the GPL's end of terms, with CRLF, and the libraries built in.
 grep -q $'END OF TERMS AND CONDITIONS\r$' "$licence" || fail "$licence lacks the GPL's whole text"
+source "$root/tests/packaging/licence_sets.sh"
+built_in_check "$licence" WINDOWS || fail "$licence does not carry the WINDOWS set of what hoplark.exe holds"
+! LC_ALL=C grep -n $'[^\t\r -~]' "$licence" || fail "$licence has a character other than printable ASCII"
 
 # The zip: the folder and exactly these files in it.
 {
