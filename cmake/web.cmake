@@ -86,7 +86,7 @@ target_include_directories(hoplark_sim PUBLIC sim)
 target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
 target_link_libraries(hoplark_sim PUBLIC hoplark_vclock hoplark_game ${WEB_LOADPNG_LIB}
   ${WEB_PNG_LIB} ${WEB_Z_LIB})
-add_executable(hoplark-sim sim/sim_main.cpp)
+add_executable(hoplark-sim sim/sim_main.cpp sim/sim_path_node.cpp)
 target_compile_options(hoplark-sim PRIVATE ${HOPLARK_WARNINGS})
 target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
 # SINGLE_FILE: the program's WebAssembly inside hoplark-sim.js (node 18 and later would

@@ -106,7 +106,7 @@ target_include_directories(hoplark_sim PUBLIC src/vclock sim)
 target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
 target_compile_definitions(hoplark_sim PUBLIC ALLEGRO_NO_MAGIC_MAIN)
 target_link_libraries(hoplark_sim PUBLIC hoplark_game ${WIN_LOADPNG_LIB} ${WIN_PNG_LIB} ${WIN_Z_LIB})
-add_executable(hoplark-sim sim/sim_main.cpp src/machine/win/posix_win.cpp)
+add_executable(hoplark-sim sim/sim_main.cpp sim/sim_path.cpp src/machine/win/posix_win.cpp)
 target_compile_options(hoplark-sim PRIVATE ${HOPLARK_WARNINGS}
   -include ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.h)
 target_link_libraries(hoplark-sim PRIVATE hoplark_sim)

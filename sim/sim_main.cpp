@@ -1,6 +1,7 @@
 // sim_main.cpp: hoplark-sim, one match of Hoplark on the virtual clock with no display,
 // no sound and no waiting. Same arguments, same bytes out.
 #include "simmatch.h"
+#include "sim_path.h"
 
 #include <loadpng.h>
 
@@ -11,9 +12,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 static const char usage[] =
     "usage: hoplark-sim [--players 1|2] [--seed N] [--fps F] [--until T] [--keys FILE]\n"
@@ -71,20 +69,10 @@ struct shot {
     bool done = false;
 };
 
-#ifdef __EMSCRIPTEN__
-// Under node (hoplark-sim.js) the running executable is node itself: the program's own
-// directory is the script's, which node resolves as the kernel resolves /proc/self/exe.
-EM_JS(int, script_path, (char *out, int size), { return stringToUTF8(__filename, out, size); });
-#endif
-
 static std::string beside_executable(const char *name)
 {
     char path[4096];
-#ifdef __EMSCRIPTEN__
-    ssize_t n = script_path(path, sizeof path);
-#else
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-#endif
+    ssize_t n = sim_program_path(path, sizeof path - 1);
     if (n <= 0) return name;
     path[n] = 0;
     std::string dir = path;
