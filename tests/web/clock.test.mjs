@@ -1,25 +1,17 @@
 // clock.test.mjs: the page's virtual clock against the wall clock in headless Chromium: its
 // pace, a stall of the page, and a hidden page, which pause the game instead of racing it.
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {FAKES, SCREEN, frames, get, launch, openGame, probe, startMatch, startServer, tap, until,
+import {FAKES, SCREEN, frames, get, openGame, pageAndBrowser, probe, startMatch, tap, until,
         untilScreen} from './helpers.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const t = pageAndBrowser();
 
 // The game's time and the page's real time, read together.
 const clocks = game => game.page.evaluate(() => [Module.hoplark.vtime(), performance.now() / 1000]);
 
 test('the game time keeps the wall clock pace', async () => {
-  const g = await openGame(browser);
+  const g = await openGame(t.browser);
   const [v0, r0] = await clocks(g);
   await until(g, t => performance.now() / 1000 >= t, r0 + 3, {what: '3 s of wall clock'});
   const [v1, r1] = await clocks(g);
@@ -30,7 +22,7 @@ test('the game time keeps the wall clock pace', async () => {
 });
 
 test('a stall of a second is let go: the game does not race to catch it up', async () => {
-  const g = await openGame(browser);
+  const g = await openGame(t.browser);
   await startMatch(g, 1);
   const czas = await get(g, 'czas');
   // The page's thread busy for a second, then two frames of the game.
@@ -48,7 +40,7 @@ test('a stall of a second is let go: the game does not race to catch it up', asy
 });
 
 test('a hidden page pauses the match, and the time it was hidden is let go', async () => {
-  const g = await openGame(browser, {init: FAKES});
+  const g = await openGame(t.browser, {init: FAKES});
   await startMatch(g, 1);
   const {windowId} = await g.cdp.send('Browser.getWindowForTarget');
   const [v0, r0] = await clocks(g);

@@ -2,6 +2,7 @@
 // chromium driven by playwright-core, the game's probe (Module.hoplark, web_probe.cpp) read
 // with deadlines, and key events by their code.
 import {chromium} from 'playwright-core';
+import {after, before} from 'node:test';
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize} from 'node:path';
@@ -79,6 +80,20 @@ export function server() {
 export async function startServer(options) {
   shared = await serve(BUILD, options);
   return shared;
+}
+
+// A test file's page server and browser: started before its tests, closed after them.
+export function pageAndBrowser() {
+  const t = {};
+  before(async () => {
+    t.server = await startServer();
+    t.browser = await launch();
+  });
+  after(async () => {
+    await t.browser.close();
+    t.server.close();
+  });
+  return t;
 }
 
 // Waits until fn(arg) is true in the page, polled once an animation frame (or every 20 ms

@@ -1,22 +1,14 @@
 // input.test.mjs: the page's keys and pads in headless Chromium: the menus by taps and by a
 // held key, matches for one and two players, player 2's keys by their place, Escape and the
 // game-over screen, the pause by P, the focus and the pads.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {FAKES, PAD, SCREEN, frames, get, key, launch, openGame, pad, padTap, playFor, probe, startMatch,
-        startServer, tap, until, untilScreen, untilVar} from './helpers.mjs';
+import {FAKES, PAD, SCREEN, frames, get, key, openGame, pad, padTap, pageAndBrowser, playFor, probe,
+        startMatch, tap, until, untilScreen, untilVar} from './helpers.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const t = pageAndBrowser();
 
-const open = () => openGame(browser, {init: FAKES});
+const open = () => openGame(t.browser, {init: FAKES});
 
 describe('the menus', () => {
   test('taps between two frames count once each, a held key repeats', async () => {
@@ -49,7 +41,7 @@ describe('the menus', () => {
   });
 
   test("the game's keys are kept from the page, every other key is left to it", async () => {
-    const g = await openGame(browser, {init: () => {
+    const g = await openGame(t.browser, {init: () => {
       window.__kept = {};
       document.addEventListener('keydown', e => { window.__kept[e.code] = e.defaultPrevented; });
     }});

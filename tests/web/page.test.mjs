@@ -2,33 +2,25 @@
 // and nothing fetched from elsewhere, one plain line where the game cannot start, the canvas
 // at the largest whole scale, the menus' pictures against the native game's, full screen and
 // back, and Exit to the start screen and a new game.
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
-import {SCREEN, SOURCE, get, launch, openGame, playFor, probe, startMatch, startServer, tap,
-        until, untilScreen, untilVar} from './helpers.mjs';
+import {SCREEN, SOURCE, get, openGame, pageAndBrowser, playFor, probe, startMatch, tap, until,
+        untilScreen, untilVar} from './helpers.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const t = pageAndBrowser();
 
 describe('loading', () => {
   test('the first frame, no script error, nothing fetched from elsewhere', async () => {
     const requests = [];
-    const g = await openGame(browser, {routes: [['**/*', r => { requests.push(r.request().url()); r.continue(); }]]});
+    const g = await openGame(t.browser, {routes: [['**/*', r => { requests.push(r.request().url()); r.continue(); }]]});
     assert.ok(await probe(g, 'frames') >= 1);
     assert.equal(await g.page.title(), 'Hoplark');
     assert.deepEqual(g.errors, []);
-    assert.deepEqual(requests.filter(u => !u.startsWith(server.url)), []);
+    assert.deepEqual(requests.filter(u => !u.startsWith(t.server.url)), []);
     // The icon: player 1's picture, 32 x 32, from the page's own folder.
     const icon = await g.page.evaluate(async () => {
       const link = document.querySelector('link[rel=icon]');
@@ -37,7 +29,7 @@ describe('loading', () => {
       await img.decode();
       return [link.href, img.naturalWidth, img.naturalHeight];
     });
-    assert.deepEqual(icon, [server.url + 'favicon.png', 32, 32]);
+    assert.deepEqual(icon, [t.server.url + 'favicon.png', 32, 32]);
     // The controls beside the game: both players' keys and the pads.
     const controls = await g.page.textContent('#controls');
     for (const words of ['Left arrow', 'Right arrow', 'Up arrow', 'Player 2', 'Gamepads', 'start'])
@@ -58,7 +50,7 @@ describe('loading', () => {
   ];
   for (const [name, options, why] of failures)
     test(`one plain line where the game cannot start: ${name}`, async () => {
-      const g = await openGame(browser, {...options, wait: false});
+      const g = await openGame(t.browser, {...options, wait: false});
       await until(g, () => !!document.getElementById('failure'), null, {what: 'the failure line'});
       const line = await g.page.textContent('#failure');
       const prefix = 'Hoplark could not start: ';
@@ -91,7 +83,7 @@ describe('the picture', () => {
   const near = (a, b) => Math.abs(a - b) < 0.05;
   for (const [viewport, dpr, k] of fits)
     test(`at ${viewport.width} x ${viewport.height}, ${dpr} device pixels a pixel: ${k} x`, async () => {
-      const g = await openGame(browser, {viewport, dpr});
+      const g = await openGame(t.browser, {viewport, dpr});
       const c = await geometry(g);
       assert.ok(near(c.w, 640 * k) && near(c.h, 480 * k), `canvas ${c.w} x ${c.h}`);
       assert.ok(near(c.x, Math.round(c.x)) && near(c.y, Math.round(c.y)), `at ${c.x}, ${c.y}`);
@@ -101,7 +93,7 @@ describe('the picture', () => {
     });
 
   test('the window made larger, the canvas is fitted again', async () => {
-    const g = await openGame(browser, {viewport: {width: 1280, height: 720}});
+    const g = await openGame(t.browser, {viewport: {width: 1280, height: 720}});
     await g.page.setViewportSize({width: 1920, height: 1080});
     await until(g, () => document.getElementById('screen').getBoundingClientRect().width === 1280,
                 null, {what: 'the canvas at 2 x'});
@@ -142,7 +134,7 @@ describe('the picture', () => {
   for (const [sheet, keys] of screens)
     test(`the page draws ${sheet.replace('.bmp', '')} as the native game does`, async () => {
       const want = bmpRgb(join(nativeSheets(), sheet)).toString('base64');
-      const g = await openGame(browser, {query: '?seed=1'});
+      const g = await openGame(t.browser, {query: '?seed=1'});
       for (const [code, item] of keys) {
         await tap(g, code);
         await untilVar(g, 'menu_wybor', `v === ${item}`);
@@ -165,7 +157,7 @@ describe('the picture', () => {
 
 describe('full screen and Exit', () => {
   test('Fullscreen on the options screen, the browser leaving it by itself, and Windowed', async () => {
-    const g = await openGame(browser);
+    const g = await openGame(t.browser);
     for (const [code, item] of [['ArrowDown', 2], ['ArrowDown', 3], ['Enter', 9], ['ArrowUp', 8]]) {
       await tap(g, code);
       await untilVar(g, 'menu_wybor', `v === ${item}`);
@@ -188,7 +180,7 @@ describe('full screen and Exit', () => {
   });
 
   test('Exit shows the start screen; a click starts a new game as at load', async () => {
-    const g = await openGame(browser);
+    const g = await openGame(t.browser);
     // Sound Off and a match, so that the new game has something to put back.
     for (const [code, item] of [['ArrowDown', 2], ['ArrowDown', 3], ['Enter', 9]]) {
       await tap(g, code);

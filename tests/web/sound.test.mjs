@@ -2,12 +2,12 @@
 // the first key press or click (the browser's rule), then the samples and the tunes heard
 // by an AnalyserNode on the output, the tune paused with the match, and nothing with Sound
 // Off. Where the build has no rendered tunes yet, a generated one stands in for them.
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
-import {BUILD, SCREEN, SOURCE, get, key, launch, openGame, probe, startMatch, startServer, tap,
-        until, untilScreen, untilVar} from './helpers.mjs';
+import {BUILD, SCREEN, SOURCE, get, key, openGame, pageAndBrowser, probe, startMatch, tap, until,
+        untilScreen, untilVar} from './helpers.mjs';
 
 // The archive's object numbers: their places in assets/objects.txt.
 const OBJ = Object.fromEntries(readFileSync(join(SOURCE, 'assets/objects.txt'), 'utf8')
@@ -26,15 +26,7 @@ function toneWav() {
 const routes = existsSync(join(BUILD, 'tunes', 'tavek.ogg')) ? [] :
   [['**/tunes/*.ogg', r => r.fulfill({status: 200, contentType: 'audio/ogg', body: toneWav()})]];
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const t = pageAndBrowser();
 
 const audio = g => probe(g, 'audio');
 // From the main menu to the options screen's "Sound On" (the options open on their last item).
@@ -58,7 +50,7 @@ async function heard(g, what) {
 }
 
 test('nothing sounds before the first key; then the samples and the tunes reach WebAudio', async () => {
-  const g = await openGame(browser, {routes});
+  const g = await openGame(t.browser, {routes});
   // The first match's "go" was asked for at load, and dropped: the browser allows no sound yet.
   assert.ok(await probe(g, 'asked', OBJ.OBJ_GO) >= 1);
   assert.deepEqual(await audio(g), {state: 'none', samplesPlayed: 0, samplesDropped: 1,
@@ -93,7 +85,7 @@ test('nothing sounds before the first key; then the samples and the tunes reach 
 });
 
 test('with Sound Off no sample reaches WebAudio; Sound On wakes it again', async () => {
-  const g = await openGame(browser, {routes});
+  const g = await openGame(t.browser, {routes});
   await toSoundItem(g);
   await until(g, () => Module.hoplark.audio().state === 'running', null, {what: 'sound running'});
   await tap(g, 'Enter');
