@@ -40,7 +40,6 @@ if(NOT HOPLARK_HOST_BUILD OR NOT EXISTS ${HOPLARK_HOST_BUILD}/hoplark.dat)
   message(FATAL_ERROR "HOPLARK_HOST_BUILD must name a Linux build with hoplark.dat (scripts/web)")
 endif()
 set(host ${HOPLARK_HOST_BUILD})
-set(HOPLARK_WARNINGS -Wall -Wextra -Werror)
 
 # Libraries built again (a new version or emscripten: new prefixes) are looked up afresh.
 if(NOT "${HOPLARK_WEB_ROOTS}" STREQUAL "${HOPLARK_WEB_ROOTS_SEARCHED}")
@@ -61,34 +60,18 @@ target_include_directories(web_allegro INTERFACE ${WEB_ALLEGRO_INCLUDE})
 target_compile_definitions(web_allegro INTERFACE ALLEGRO_NO_MAGIC_MAIN)
 target_link_libraries(web_allegro INTERFACE ${WEB_ALLEGRO_LIB})
 
-# The game's rules and state, and the virtual clock its timers run on in the browser too
-# (Allegro's own timer needs threads).
-file(GLOB game_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
-add_library(hoplark_game STATIC ${game_sources})
-target_include_directories(hoplark_game PUBLIC src/game ${host}/generated)
-target_compile_options(hoplark_game PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark_game PUBLIC web_allegro)
-target_compile_definitions(hoplark_game PUBLIC HOPLARK_VERSION="${PROJECT_VERSION}")
-
-add_library(hoplark_vclock STATIC src/vclock/vclock.cpp)
-target_include_directories(hoplark_vclock PUBLIC src/vclock)
-target_compile_options(hoplark_vclock PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark_vclock PUBLIC hoplark_game)
-
-# The simulator for node: the same arguments give the same bytes as the Linux hoplark-sim.
-# The files it names are the machine's own (NODERAWFS: relative to the folder it runs in);
-# the archive is read beside hoplark-sim.js, as the Linux simulator reads it beside itself
-# (emscripten's embedded files cannot be had with NODERAWFS). Shots as PNG go through
-# loadpng on libpng and zlib built from Debian's sources, the versions Debian's own
-# libraries have.
-add_library(hoplark_sim STATIC sim/platform_virtual.cpp sim/simmatch.cpp)
-target_include_directories(hoplark_sim PUBLIC sim)
-target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark_sim PUBLIC hoplark_vclock hoplark_game ${WEB_LOADPNG_LIB}
-  ${WEB_PNG_LIB} ${WEB_Z_LIB})
-add_executable(hoplark-sim sim/sim_main.cpp sim/sim_path_node.cpp)
-target_compile_options(hoplark-sim PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
+# The game's rules and state, the virtual clock its timers run on in the browser too
+# (Allegro's own timer needs threads), and the simulator for node: the same arguments give
+# the same bytes as the Linux hoplark-sim. The files it names are the machine's own
+# (NODERAWFS: relative to the folder it runs in); the archive is read beside hoplark-sim.js,
+# as the Linux simulator reads it beside itself (emscripten's embedded files cannot be had
+# with NODERAWFS). Shots as PNG go through loadpng on libpng and zlib built from Debian's
+# sources, the versions Debian's own libraries have.
+set(hoplark_allegro web_allegro)
+set(hoplark_generated ${host}/generated)
+set(hoplark_sim_libs ${WEB_LOADPNG_LIB} ${WEB_PNG_LIB} ${WEB_Z_LIB})
+set(hoplark_sim_path sim/sim_path_node.cpp)
+include(${PROJECT_SOURCE_DIR}/cmake/game_targets.cmake)
 # SINGLE_FILE: the program's WebAssembly inside hoplark-sim.js (node 18 and later would
 # otherwise fetch() the .wasm by its path, which fails).
 target_link_options(hoplark-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1

@@ -10,7 +10,6 @@ if(NOT HOPLARK_HOST_BUILD OR NOT EXISTS ${HOPLARK_HOST_BUILD}/hoplark.dat)
   message(FATAL_ERROR "HOPLARK_HOST_BUILD must name a Linux build with hoplark.dat (scripts/windows)")
 endif()
 set(host ${HOPLARK_HOST_BUILD})
-set(HOPLARK_WARNINGS -Wall -Wextra -Werror)
 
 # Libraries built again (a new version or patch: new prefixes) are looked up afresh.
 if(NOT "${HOPLARK_WIN_ROOTS}" STREQUAL "${HOPLARK_WIN_ROOTS_SEARCHED}")
@@ -45,20 +44,17 @@ target_link_libraries(win_sdl2 INTERFACE ${WIN_SDL2_LIB} m imm32 oleaut32 versio
 # No DLLs of the compiler's: everything it brings is linked in.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-file(GLOB game_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
-add_library(hoplark_game STATIC ${game_sources})
-target_include_directories(hoplark_game PUBLIC src/game ${host}/generated)
-target_compile_options(hoplark_game PRIVATE ${HOPLARK_WARNINGS})
-target_link_libraries(hoplark_game PUBLIC win_allegro)
-target_compile_definitions(hoplark_game PUBLIC HOPLARK_VERSION="${PROJECT_VERSION}")
+# The game's rules, the virtual clock and the simulator, as every build makes them.
+set(hoplark_allegro win_allegro)
+set(hoplark_generated ${host}/generated)
+set(hoplark_sim_libs ${WIN_LOADPNG_LIB} ${WIN_PNG_LIB} ${WIN_Z_LIB})
+set(hoplark_sim_path sim/sim_path.cpp)
+include(${PROJECT_SOURCE_DIR}/cmake/game_targets.cmake)
 
 # The machine side: the files every system shares, and Windows' own.
 file(GLOB win_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/machine/win/*.cpp)
 list(REMOVE_ITEM win_sources ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.cpp)
-add_library(hoplark_platform STATIC src/machine/startup.cpp src/machine/platform_allegro.cpp
-  src/machine/sound.cpp src/machine/display.cpp src/machine/gamepad.cpp
-  src/machine/padscript.cpp src/machine/frame_limit.cpp src/machine/keyboard.cpp
-  src/machine/clock.cpp src/machine/refresh.cpp ${win_sources})
+add_library(hoplark_platform STATIC ${hoplark_machine_sources} ${win_sources})
 target_include_directories(hoplark_platform PUBLIC src/machine)
 target_compile_options(hoplark_platform PRIVATE ${HOPLARK_WARNINGS})
 target_link_libraries(hoplark_platform PUBLIC hoplark_game win_sdl2)
@@ -99,17 +95,11 @@ add_custom_target(hoplark ALL
   VERBATIM)
 add_dependencies(hoplark hoplark-bare)
 
-# The simulator, a console program. It writes bytes as on Linux (posix_win.cpp: no CR is
-# added before each LF), so both print the same bytes.
-add_library(hoplark_sim STATIC src/vclock/vclock.cpp sim/platform_virtual.cpp sim/simmatch.cpp)
-target_include_directories(hoplark_sim PUBLIC src/vclock sim)
-target_compile_options(hoplark_sim PRIVATE ${HOPLARK_WARNINGS})
+# The simulator, a console program with its own main. It writes bytes as on Linux
+# (posix_win.cpp: no CR is added before each LF), so both print the same bytes.
 target_compile_definitions(hoplark_sim PUBLIC ALLEGRO_NO_MAGIC_MAIN)
-target_link_libraries(hoplark_sim PUBLIC hoplark_game ${WIN_LOADPNG_LIB} ${WIN_PNG_LIB} ${WIN_Z_LIB})
-add_executable(hoplark-sim sim/sim_main.cpp sim/sim_path.cpp src/machine/win/posix_win.cpp)
-target_compile_options(hoplark-sim PRIVATE ${HOPLARK_WARNINGS}
-  -include ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.h)
-target_link_libraries(hoplark-sim PRIVATE hoplark_sim)
+target_sources(hoplark-sim PRIVATE src/machine/win/posix_win.cpp)
+target_compile_options(hoplark-sim PRIVATE -include ${PROJECT_SOURCE_DIR}/src/machine/win/posix_win.h)
 # It reads the archive beside itself.
 add_custom_command(TARGET hoplark-sim POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${host}/hoplark.dat ${CMAKE_BINARY_DIR}/hoplark.dat
