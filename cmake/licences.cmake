@@ -80,8 +80,8 @@ endif()
 #               the entries name (one alternative of an "or" is enough)
 #   P_claim     words the copyright file must hold, for a part quoted without notices
 # WINDOWS's entries were chosen from hoplark.exe's link map: each is for source files of
-# the archive members it holds. The web page is not linked yet: WEB takes every entry of
-# musl's with a notice to carry.
+# the archive members it holds. WEB reads no link map: it takes every entry of musl's with a
+# notice to carry.
 macro(hoplark_licence_set set)
   # Allegro 4.4, as the build scripts build it (all of Allegro's own code is under its
   # gift-ware licence; its add-ons, loadpng among them, are archives of their own).

@@ -31,7 +31,6 @@ constexpr struct {
     {0, FACE},  {1, FACE},     {2, FACE},       {3, FACE},       {8, END},
     {9, PAUSE}, {12, MENU_UP}, {13, MENU_DOWN}, {14, WALK_LEFT}, {15, WALK_RIGHT},
 };
-// The left stick: axis 0 left/right, axis 1 up/down, counted beyond the dead zone.
 
 // A pad the game follows: the Gamepad API's index and id name it while it stays plugged in.
 struct pad {
@@ -55,6 +54,7 @@ unsigned roles_of(const EmscriptenGamepadEvent &g)
         if (b.button < g.numButtons &&
             (g.digitalButton[b.button] || g.analogButton[b.button] > 0.5))
             r |= b.does;
+    // The left stick: axis 0 left/right, axis 1 up/down, counted beyond the dead zone.
     if (g.numAxes >= 2) {
         if (g.axis[0] < -DEAD_ZONE) r |= WALK_LEFT;
         if (g.axis[0] > DEAD_ZONE) r |= WALK_RIGHT;
