@@ -4,9 +4,12 @@
 #   tests/web/zip.sh BUILD_WEB
 #
 # index.html, the program, the archive and the licences at the zip's top (no folder above
-# them), every tune of BUILD_WEB/tunes under tunes/, and every file of the page the same
-# bytes as the build folder's own, which the page's tests play.
+# them), every tune of BUILD_WEB/tunes under tunes/, every file of the page the same
+# bytes as the build folder's own, which the page's tests play, and COPYING.txt with the
+# WEB set of the code built into the page, each library with its version and notices
+# (tests/packaging/licence_sets.sh).
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: zip.sh BUILD_WEB}" && pwd)"
 zip="$(ls "$build"/hoplark-*-web.zip)"
 work="$(mktemp -d)"
@@ -26,6 +29,8 @@ for t in "${tunes[@]}"; do
     grep -qx "tunes/$(basename "$t")" "$work/names" || fail "$(basename "$zip") has no tunes/$(basename "$t")"
 done
 unzip -q "$zip" -d "$work/unpacked"
+source "$here/../packaging/licence_sets.sh"
+built_in_check "$work/unpacked/COPYING.txt" WEB || fail "COPYING.txt in the zip does not carry the WEB set of what the page holds"
 while read -r name; do
     case "$name" in
     */ | LICENSE.txt | COPYING.txt) continue ;;
